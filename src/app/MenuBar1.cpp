@@ -1,0 +1,204 @@
+#include "MenuBar1.h"
+
+#include "Brevito.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextEdit>
+
+namespace ui {
+
+const QList<MenuBar1::ItemSpec>& MenuBar1::itemTable()
+{
+    static const QList<ItemSpec> table = {
+        {"", "FileMenu", "&File", "", true, Kind::Menu},
+        {"FileMenu", "FileClose", "Close", "Cmd+W", false, Kind::Plain},
+        {"FileMenu", "FileQuit", "Quit", "Cmd+Q", true, Kind::QuitItem},
+        {"FileMenu", "PageSetup", "Page Setup", "Cmd+Shift+P", true, Kind::Plain},
+        {"FileMenu", "FilePrint", "Print", "Cmd+P", true, Kind::Plain},
+        {"", "EditMenu", "&Edit", "", true, Kind::Menu},
+        {"EditMenu", "EditUndo", "&Undo", "Cmd+Z", true, Kind::Plain},
+        {"EditMenu", "UntitledMenu1", "-", "", true, Kind::Separator},
+        {"EditMenu", "EditCut", "Cu&t", "Cmd+X", true, Kind::Plain},
+        {"EditMenu", "EditCopy", "&Copy", "Cmd+C", true, Kind::Plain},
+        {"EditMenu", "EditPaste", "&Paste", "Cmd+V", true, Kind::Plain},
+        {"EditMenu", "EditClear", "&Delete", "", true, Kind::Plain},
+        {"EditMenu", "AppleAbout", "About Brevito", "", true, Kind::AppleMenuItem},
+        {"EditMenu", "EditPreferences", "Preferences...", "", true, Kind::PrefsMenuItem},
+    };
+    return table;
+}
+
+MenuBar1::MenuBar1()
+{
+    setObjectName(QStringLiteral("MenuBar1"));
+    Constructor();
+}
+
+MenuBar1::~MenuBar1()
+{
+    delete m_file;
+    delete m_edit;
+}
+
+void MenuBar1::Constructor()
+{
+    Untitled0();
+    Untitled1();
+}
+
+QString MenuBar1::shortcutToQt(const QString& spec)
+{
+    QString s = spec;
+    s.replace(QStringLiteral("Cmd"), QStringLiteral("Ctrl")); // the Command key is Ctrl here
+    return s;
+}
+
+QMenu* MenuBar1::menuNamed(const QString& name) const
+{
+    if (m_file && m_file->objectName() == name)
+        return m_file;
+    if (m_edit && m_edit->objectName() == name)
+        return m_edit;
+    return nullptr;
+}
+
+namespace {
+// The standard editing of the focused text field.
+void standardEdit(const QString& name)
+{
+    QWidget* w = QApplication::focusWidget();
+    if (auto* le = qobject_cast<QLineEdit*>(w)) {
+        if (name == QLatin1String("EditUndo")) le->undo();
+        else if (name == QLatin1String("EditCut")) le->cut();
+        else if (name == QLatin1String("EditCopy")) le->copy();
+        else if (name == QLatin1String("EditPaste")) le->paste();
+        else if (name == QLatin1String("EditClear")) le->del();
+    } else if (auto* te = qobject_cast<QTextEdit*>(w)) {
+        if (name == QLatin1String("EditUndo")) te->undo();
+        else if (name == QLatin1String("EditCut")) te->cut();
+        else if (name == QLatin1String("EditCopy")) te->copy();
+        else if (name == QLatin1String("EditPaste")) te->paste();
+        else if (name == QLatin1String("EditClear")) te->textCursor().removeSelectedText();
+    }
+}
+}
+
+QAction* MenuBar1::makeItem(const ItemSpec& spec, QMenu* menu)
+{
+    const QString name = QString::fromLatin1(spec.name);
+    QAction* a = nullptr;
+    if (spec.kind == Kind::Separator) {
+        a = menu->addSeparator();
+    } else {
+        a = new QAction(menu);
+        menu->addAction(a);
+    }
+    a->setObjectName(name);
+    a->setProperty("autoEnabled", spec.autoEnabled);
+    a->setProperty("kind", int(spec.kind));
+    a->setEnabled(spec.autoEnabled);
+    a->setText(QString::fromUtf8(spec.text));
+    a->setVisible(true);
+    if (spec.kind != Kind::Separator) {
+        a->setShortcut(QKeySequence(shortcutToQt(QString::fromLatin1(spec.shortcut))));
+        a->setShortcutContext(Qt::WindowShortcut);
+        switch (spec.kind) {
+        case Kind::QuitItem: a->setMenuRole(QAction::QuitRole); break;
+        case Kind::AppleMenuItem: a->setMenuRole(QAction::AboutRole); break;
+        case Kind::PrefsMenuItem: a->setMenuRole(QAction::PreferencesRole); break;
+        default: a->setMenuRole(QAction::NoRole); break;
+        }
+        connect(a, &QAction::triggered, this, [name] {
+            Brevito* app = App();
+            if (name == QLatin1String("FileQuit")) {
+                if (app)
+                    app->quitPlatform();
+            } else if (name.startsWith(QLatin1String("Edit")) && name != QLatin1String("EditPreferences")) {
+                standardEdit(name);
+            } else if (app) {
+                app->dispatchMenu(name);
+            }
+        });
+    }
+    m_items.append(a);
+    return a;
+}
+
+void MenuBar1::Untitled0()
+{
+    const auto& t = itemTable();
+    m_file = new QMenu();
+    m_file->setObjectName(QString::fromLatin1(t[0].name));
+    m_file->menuAction()->setObjectName(QString::fromLatin1(t[0].name));
+    m_file->menuAction()->setProperty("autoEnabled", t[0].autoEnabled);
+    m_file->menuAction()->setProperty("kind", int(t[0].kind));
+    m_file->setTitle(QString::fromUtf8(t[0].text));
+    m_items.append(m_file->menuAction());
+    connect(m_file, &QMenu::aboutToShow, this, [] {
+        if (Brevito* app = App())
+            app->updateMenuEnabling();
+    });
+    for (int i = 1; i <= 4; ++i)
+        makeItem(t[i], menuNamed(QString::fromLatin1(t[i].menu)));
+}
+
+void MenuBar1::Untitled1()
+{
+    const auto& t = itemTable();
+    m_edit = new QMenu();
+    m_edit->setObjectName(QString::fromLatin1(t[5].name));
+    m_edit->menuAction()->setObjectName(QString::fromLatin1(t[5].name));
+    m_edit->menuAction()->setProperty("autoEnabled", t[5].autoEnabled);
+    m_edit->menuAction()->setProperty("kind", int(t[5].kind));
+    m_edit->setTitle(QString::fromUtf8(t[5].text));
+    m_items.append(m_edit->menuAction());
+    for (int i = 6; i < t.size(); ++i)
+        makeItem(t[i], menuNamed(QString::fromLatin1(t[i].menu)));
+}
+
+QAction* MenuBar1::item(const QString& name) const
+{
+    for (QAction* a : m_items)
+        if (a->objectName() == name)
+            return a;
+    return nullptr;
+}
+
+QMenuBar* MenuBar1::createMenuBarWidget(QWidget* parent) const
+{
+    auto* bar = new QMenuBar(parent);
+    bar->setObjectName(QStringLiteral("MenuBar1"));
+    bar->addMenu(m_file);
+    bar->addMenu(m_edit);
+    return bar;
+}
+
+void MenuBar1::attachShortcuts(QWidget* window) const
+{
+    for (QAction* a : m_items)
+        if (!a->menu() && !a->isSeparator() && !a->shortcut().isEmpty())
+            window->addAction(a);
+}
+
+void MenuBar1::resetAutoEnabled()
+{
+    for (QAction* a : m_items)
+        a->setEnabled(a->property("autoEnabled").toBool());
+}
+
+} // namespace ui
+
+ui::MenuBar1* MenuBar1()
+{
+    static QPointer<ui::MenuBar1> bar;
+    if (!bar)
+        bar = new ui::MenuBar1;
+    return bar.data();
+}

@@ -1,0 +1,7 @@
+// Clearing the selections. (Foundation placeholder.)
+#include "modGlobals.h"
+
+namespace modGlobals {
+void ClearSelections() {}
+void ClearListBox() {}
+}

@@ -1,0 +1,6 @@
+#include "Brevito.h"
+
+int main(int argc, char** argv)
+{
+    return _Main(argc, argv);
+}

@@ -1,0 +1,179 @@
+#include "BWindow.h"
+
+#include "Brevito.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+QList<BWindow*>& registry()
+{
+    static QList<BWindow*> windows;
+    return windows;
+}
+}
+
+BWindow::BWindow(const QString& name, const Properties& props) : QWidget(nullptr), m_props(props)
+{
+    setObjectName(name);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_QuitOnClose, false); // the program's own rule decides when it ends
+
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (props.closeButton)
+        flags |= Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint;
+    if (props.minimiseButton)
+        flags |= Qt::WindowMinimizeButtonHint;
+    setWindowFlags(flags);
+    setWindowTitle(props.titleBar ? props.title : QString());
+
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_content = new QWidget(this);
+    m_content->setObjectName(QStringLiteral("content"));
+    m_content->setMinimumSize(props.width, props.height);
+    if (!props.resizable)
+        m_content->setFixedSize(props.width, props.height);
+    m_layout->addWidget(m_content, 1);
+    if (props.resizable) {
+        resize(props.width, props.height);
+        setMinimumSize(64, 64);
+        setMaximumSize(32000, 32000);
+    } else {
+        m_layout->setSizeConstraint(QLayout::SetFixedSize);
+    }
+
+    registry().append(this);
+    if (Brevito* app = App())
+        app->attachShortcuts(this);
+}
+
+BWindow::~BWindow()
+{
+    registry().removeAll(this);
+    if (!m_closed) {
+        m_closed = true;
+        if (Brevito* app = App())
+            app->windowClosed(this);
+    }
+}
+
+void BWindow::attachMenuBar(QMenuBar* bar)
+{
+    m_layout->setMenuBar(bar);
+}
+
+void BWindow::runOpen()
+{
+    if (m_opened)
+        return;
+    m_opened = true;
+    QPointer<BWindow> self(this);
+    Event_Open();
+    if (!self || m_closed)
+        return;
+    if (m_props.visible) {
+        if (m_props.centred)
+            centre();
+        show();
+    }
+}
+
+void BWindow::centre()
+{
+    adjustSize();
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect avail = screen->availableGeometry();
+        const QSize s = frameGeometry().size().isValid() ? frameGeometry().size() : size();
+        move(avail.center() - QPoint(s.width() / 2, s.height() / 2));
+    }
+}
+
+void BWindow::Show()
+{
+    if (m_closed)
+        return;
+    if (!isVisible() && m_props.centred)
+        centre();
+    show();
+    raise();
+    activateWindow();
+}
+
+void BWindow::ShowModal()
+{
+    if (m_closed)
+        return;
+    QPointer<BWindow> self(this);
+    setWindowModality(Qt::ApplicationModal);
+    if (!isVisible() && m_props.centred)
+        centre();
+    show();
+    raise();
+    activateWindow();
+    if (!self || m_closed)
+        return;
+    QEventLoop loop;
+    connect(this, &BWindow::closed, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::DialogExec);
+}
+
+QList<BWindow*> BWindow::openWindows()
+{
+    QList<BWindow*> out;
+    for (BWindow* w : registry())
+        if (!w->m_closed)
+            out.append(w);
+    return out;
+}
+
+void BWindow::closeEvent(QCloseEvent* event)
+{
+    if (m_closed) {
+        event->accept();
+        return;
+    }
+    Brevito* app = App();
+    const bool quitting = app && app->isQuitting();
+    if (Event_CancelClose(quitting)) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    m_closed = true;
+    Event_Close();
+    emit closed();
+    if (app)
+        app->windowClosed(this);
+}
+
+bool BWindow::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate) {
+        if (Brevito* app = App())
+            app->updateMenuEnabling();
+    }
+    return QWidget::event(e);
+}
+
+void placeControl(QWidget* control, QWidget* container, int left, int top, int width, int height)
+{
+    // Positions are given from the content corner; a group box in between
+    // shifts them by its own position.
+    QPoint origin(0, 0);
+    QWidget* w = container;
+    while (w && w->objectName() != QLatin1String("content") && w->parentWidget()) {
+        origin += w->pos();
+        w = w->parentWidget();
+    }
+    if (control->parentWidget() != container)
+        control->setParent(container);
+    control->setGeometry(left - origin.x(), top - origin.y(), width, height);
+    if (container->isVisible())
+        control->show();
+}

@@ -1,0 +1,222 @@
+#include "Dialogs.h"
+#include "ScriptedDialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+std::unique_ptr<Dialogs>& current()
+{
+    static std::unique_ptr<Dialogs> d;
+    return d;
+}
+}
+
+Dialogs& Dialogs::get()
+{
+    auto& d = current();
+    if (!d)
+        d = std::make_unique<QtDialogs>();
+    return *d;
+}
+
+void Dialogs::install(Dialogs* dialogs)
+{
+    current().reset(dialogs);
+}
+
+// ---------------------------------------------------------------- Qt dialogs
+
+void QtDialogs::MsgBox(const QString& text)
+{
+    MsgBox(text, 0, QString());
+}
+
+int QtDialogs::MsgBox(const QString& text, int code, const QString& title)
+{
+    QMessageBox box;
+    box.setWindowTitle(title);
+    box.setText(text);
+    const int buttons = code & 7;
+    const int icon = code & (16 | 32 | 48 | 64);
+    if (icon == 48)
+        box.setIcon(QMessageBox::Warning);
+    else if (icon == 32)
+        box.setIcon(QMessageBox::Question);
+    else if (icon == 16)
+        box.setIcon(QMessageBox::Critical);
+    else if (icon == 64)
+        box.setIcon(QMessageBox::Information);
+    if (buttons == 4) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+    } else {
+        box.setStandardButtons(QMessageBox::Ok);
+    }
+    const int r = box.exec();
+    if (r == QMessageBox::Yes)
+        return AnswerYes;
+    if (r == QMessageBox::No)
+        return AnswerNo;
+    return AnswerOK;
+}
+
+void QtDialogs::Beep()
+{
+    QApplication::beep();
+}
+
+QString QtDialogs::ChooseOpenFile(const QString& title, const QString& initialFolder,
+                                  const QString& nameFilter)
+{
+    return QFileDialog::getOpenFileName(nullptr, title, initialFolder, nameFilter);
+}
+
+bool QtDialogs::PrintDialog(QPrinter& printer)
+{
+    QPrintDialog dlg(&printer);
+    return dlg.exec() == QDialog::Accepted;
+}
+
+bool QtDialogs::PageSetupDialog(QPrinter& printer)
+{
+    QPageSetupDialog dlg(&printer);
+    return dlg.exec() == QDialog::Accepted;
+}
+
+void QtDialogs::UnhandledError(const QString& message)
+{
+    std::fprintf(stderr, "Brevito: unhandled error: %s\n", message.toLocal8Bit().constData());
+    QMessageBox box;
+    box.setIcon(QMessageBox::Critical);
+    box.setWindowTitle(QStringLiteral("Brevito"));
+    box.setText(QStringLiteral("An error occurred that the program could not handle. Brevito will quit."));
+    box.setDetailedText(message);
+    box.setInformativeText(message);
+    box.exec();
+    std::_Exit(70);
+}
+
+// ---------------------------------------------------------- scripted dialogs
+
+void ScriptedDialogs::record(Event e)
+{
+    events.append(e);
+    if (onEvent)
+        onEvent(events.last());
+}
+
+void ScriptedDialogs::MsgBox(const QString& text)
+{
+    record({Kind::Message, text, QString(), 0, QString()});
+}
+
+int ScriptedDialogs::MsgBox(const QString& text, int code, const QString& title)
+{
+    record({Kind::Message, text, title, code, QString()});
+    const bool question = (code & 7) == 4;
+    if (!question)
+        return AnswerOK;
+    if (boxAnswers.empty())
+        return AnswerNo;
+    const int a = boxAnswers.front();
+    boxAnswers.pop_front();
+    return a;
+}
+
+void ScriptedDialogs::Beep()
+{
+    record({Kind::Beep, QString(), QString(), 0, QString()});
+}
+
+QString ScriptedDialogs::ChooseOpenFile(const QString& title, const QString& initialFolder,
+                                        const QString& nameFilter)
+{
+    record({Kind::ChooseFile, title, initialFolder, 0, nameFilter});
+    if (fileAnswers.empty())
+        return QString();
+    QString a = fileAnswers.front();
+    fileAnswers.pop_front();
+    return a;
+}
+
+bool ScriptedDialogs::PrintDialog(QPrinter& printer)
+{
+    record({Kind::Print, QString(), QString(), 0, QString()});
+    if (printAnswers.empty())
+        return false;
+    auto a = std::move(printAnswers.front());
+    printAnswers.pop_front();
+    return a ? a(printer) : false;
+}
+
+bool ScriptedDialogs::PageSetupDialog(QPrinter& printer)
+{
+    record({Kind::PageSetup, QString(), QString(), 0, QString()});
+    if (pageSetupAnswers.empty())
+        return false;
+    auto a = std::move(pageSetupAnswers.front());
+    pageSetupAnswers.pop_front();
+    return a ? a(printer) : false;
+}
+
+void ScriptedDialogs::UnhandledError(const QString& message)
+{
+    record({Kind::UnhandledError, message, QString(), 0, QString()});
+}
+
+QStringList ScriptedDialogs::log() const
+{
+    QStringList out;
+    for (const Event& e : events) {
+        switch (e.kind) {
+        case Kind::Message:
+            if (e.code == 0 && e.title.isEmpty())
+                out << QStringLiteral("msg:") + e.text;
+            else
+                out << QStringLiteral("box%1:%2:%3").arg(e.code).arg(e.title, e.text);
+            break;
+        case Kind::Beep: out << QStringLiteral("beep"); break;
+        case Kind::ChooseFile: out << QStringLiteral("choose:") + e.text; break;
+        case Kind::Print: out << QStringLiteral("print"); break;
+        case Kind::PageSetup: out << QStringLiteral("pagesetup"); break;
+        case Kind::UnhandledError: out << QStringLiteral("error:") + e.text; break;
+        }
+    }
+    return out;
+}
+
+QStringList ScriptedDialogs::messages() const
+{
+    QStringList out;
+    for (const Event& e : events)
+        if (e.kind == Kind::Message)
+            out << e.text;
+    return out;
+}
+
+int ScriptedDialogs::beeps() const
+{
+    int n = 0;
+    for (const Event& e : events)
+        if (e.kind == Kind::Beep)
+            ++n;
+    return n;
+}
+
+ScopedScriptedDialogs::ScopedScriptedDialogs() : d(new ScriptedDialogs)
+{
+    Dialogs::install(d);
+}
+
+ScopedScriptedDialogs::~ScopedScriptedDialogs()
+{
+    Dialogs::install(new ScriptedDialogs);
+}

@@ -1,0 +1,162 @@
+#include "SQLiteDatabase.h"
+
+#include <QFile>
+#include <sqlite3.h>
+
+// ----------------------------------------------------------------- RecordSet
+
+RecordSet::RecordSet(sqlite3* db, sqlite3_stmt* stmt) : m_db(db), m_stmt(stmt)
+{
+    m_columns = sqlite3_column_count(stmt);
+    step();
+}
+
+RecordSet::~RecordSet()
+{
+    sqlite3_finalize(m_stmt);
+}
+
+void RecordSet::step()
+{
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW) {
+        m_eof = false;
+        return;
+    }
+    m_eof = true;
+    if (rc != SQLITE_DONE) {
+        m_errorCode = rc;
+        m_errorMessage = QString::fromUtf8(sqlite3_errmsg(m_db));
+    }
+}
+
+void RecordSet::MoveNext()
+{
+    if (!m_eof)
+        step();
+}
+
+QString RecordSet::IdxField(int index) const
+{
+    int len = 0;
+    const char* p = fieldUtf8(index, &len);
+    return p ? QString::fromUtf8(p, len) : QString();
+}
+
+const char* RecordSet::fieldUtf8(int index, int* length) const
+{
+    *length = 0;
+    if (m_eof || index < 1 || index > m_columns)
+        return nullptr;
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, index - 1));
+    if (!p)
+        return nullptr;
+    *length = sqlite3_column_bytes(m_stmt, index - 1);
+    return p;
+}
+
+bool RecordSet::fieldIsNull(int index) const
+{
+    if (m_eof || index < 1 || index > m_columns)
+        return true;
+    return sqlite3_column_type(m_stmt, index - 1) == SQLITE_NULL;
+}
+
+// ------------------------------------------------------------ SQLiteDatabase
+
+SQLiteDatabase::~SQLiteDatabase()
+{
+    Close();
+}
+
+void SQLiteDatabase::Close()
+{
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+}
+
+void SQLiteDatabase::setError(int code, const QString& message)
+{
+    m_errorCode = code;
+    m_errorMessage = message;
+}
+
+bool SQLiteDatabase::Connect()
+{
+    Close();
+    setError(0, QString());
+    sqlite3* db = nullptr;
+    // Read-only and never created: a path without a file fails instead of
+    // leaving an empty database behind.
+    const int flags = SQLITE_OPEN_READONLY;
+    int rc = sqlite3_open_v2(QFile::encodeName(m_file).constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        setError(db ? sqlite3_extended_errcode(db) : rc,
+                 QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
+        sqlite3_close_v2(db);
+        return false;
+    }
+    sqlite3_busy_timeout(db, BusyTimeoutMs);
+    // Opening is lazy; reading the schema tells at once whether the file is a database.
+    rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        setError(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
+        sqlite3_close_v2(db);
+        return false;
+    }
+    m_db = db;
+    return true;
+}
+
+std::unique_ptr<RecordSet> SQLiteDatabase::SQLSelect(const QString& sql, const QStringList& binds)
+{
+    if (!m_db) {
+        setError(SQLITE_MISUSE, QStringLiteral("The database is not connected."));
+        return nullptr;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray text = sql.toUtf8();
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &stmt, &tail);
+    if (rc != SQLITE_OK || !stmt) {
+        setError(rc == SQLITE_OK ? SQLITE_MISUSE : sqlite3_extended_errcode(m_db),
+                 rc == SQLITE_OK ? QStringLiteral("The statement is empty.")
+                                 : QString::fromUtf8(sqlite3_errmsg(m_db)));
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    // One statement only: text after it would otherwise be ignored silently.
+    while (tail && *tail && (*tail == ' ' || *tail == '\t' || *tail == '\n' || *tail == '\r' || *tail == ';'))
+        ++tail;
+    if (tail && *tail) {
+        setError(SQLITE_ERROR, QStringLiteral("More than one statement."));
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    if (!sqlite3_stmt_readonly(stmt)) {
+        setError(SQLITE_READONLY, QStringLiteral("Only SELECT statements are run on a log."));
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    for (int i = 0; i < binds.size(); ++i) {
+        const QByteArray v = binds.at(i).toUtf8();
+        sqlite3_bind_text(stmt, i + 1, v.constData(), int(v.size()), SQLITE_TRANSIENT);
+    }
+    std::unique_ptr<RecordSet> rs(new RecordSet(m_db, stmt));
+    if (rs->ErrorCode() != 0) {
+        setError(rs->ErrorCode(), rs->ErrorMessage());
+        return nullptr;
+    }
+    setError(0, QString());
+    return rs;
+}
+
+QString SQLiteDatabase::connectedFilePath() const
+{
+    if (!m_db)
+        return m_file;
+    const char* p = sqlite3_db_filename(m_db, "main");
+    return p && *p ? QFile::decodeName(p) : m_file;
+}

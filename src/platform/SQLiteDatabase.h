@@ -1,0 +1,81 @@
+#pragma once
+// A read-only connection to an SQLite log and the result of a SELECT on it.
+// The program never writes to a log, so nothing here can.
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// The rows of one SELECT, read one at a time as the statement steps.
+class RecordSet {
+public:
+    ~RecordSet();
+    RecordSet(const RecordSet&) = delete;
+    RecordSet& operator=(const RecordSet&) = delete;
+
+    bool atEnd() const { return m_eof; } // no current row: the rows are used up
+    void MoveNext();
+    int FieldCount() const { return m_columns; }
+    // The value of column `index` (counted from 1) of the current row, as text;
+    // NULL gives the empty text.
+    QString IdxField(int index) const;
+    // The same without making a QString: UTF-8 bytes and their length, valid
+    // until the next MoveNext. NULL gives nullptr and 0.
+    const char* fieldUtf8(int index, int* length) const;
+    bool fieldIsNull(int index) const;
+
+    // The error that ended the rows early (0 when they ended normally).
+    int ErrorCode() const { return m_errorCode; }
+    QString ErrorMessage() const { return m_errorMessage; }
+
+private:
+    friend class SQLiteDatabase;
+    RecordSet(sqlite3* db, sqlite3_stmt* stmt);
+    void step();
+
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt;
+    int m_columns = 0;
+    bool m_eof = true;
+    int m_errorCode = 0;
+    QString m_errorMessage;
+};
+
+class SQLiteDatabase {
+public:
+    static constexpr int BusyTimeoutMs = 5000;
+
+    SQLiteDatabase() = default;
+    ~SQLiteDatabase();
+    SQLiteDatabase(const SQLiteDatabase&) = delete;
+    SQLiteDatabase& operator=(const SQLiteDatabase&) = delete;
+
+    void setDatabaseFile(const QString& nativePath) { m_file = nativePath; }
+    QString DatabaseFile() const { return m_file; }
+
+    // Opens the file read-only. A missing file, or one that is not an SQLite
+    // database, fails here with SQLite's code and message.
+    bool Connect();
+    bool isConnected() const { return m_db != nullptr; }
+    void Close();
+
+    int ErrorCode() const { return m_errorCode; }
+    QString ErrorMessage() const { return m_errorMessage; }
+
+    // Runs a SELECT with the texts in `binds` bound to its parameters in order.
+    // Returns no result when the statement fails (ErrorCode/ErrorMessage tell why).
+    std::unique_ptr<RecordSet> SQLSelect(const QString& sql, const QStringList& binds = {});
+
+    // The full native path of the file the connection is open on.
+    QString connectedFilePath() const;
+
+private:
+    void setError(int code, const QString& message);
+
+    QString m_file;
+    sqlite3* m_db = nullptr;
+    int m_errorCode = 0;
+    QString m_errorMessage;
+};

@@ -1,0 +1,20 @@
+#pragma once
+// Writes made-up logs of either layout, for the demo, the tests and the benchmarks.
+#include <QString>
+
+namespace DemoLog {
+
+enum class Layout { MacLoggerDX, Logbook };
+
+struct Options {
+    Layout layout = Layout::MacLoggerDX;
+    qint64 count = 1000;
+    quint32 seed = 4;
+    QString tableName = QStringLiteral("qso_table"); // MacLoggerDX layout only
+};
+
+// Writes a new log file at `path` with `count` made-up QSOs. Refuses (returns
+// false, with a reason in `error`) when anything already exists at `path`.
+bool write(const QString& path, const Options& options, QString* error = nullptr);
+
+} // namespace DemoLog
