@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QDesktopServices>
 #include <QEnterEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -335,6 +336,9 @@ private slots:
         for (qsizetype i = 0; i < expected.size(); ++i)
             QCOMPARE(w->controls().at(i)->geometry(), expected.at(i));
         QCOMPARE(w->StaticText1()->palette().color(QPalette::WindowText), QColor(89, 172, 104));
+        const QFont maker = w->StaticText1()->font();
+        QVERIFY(maker.bold() && maker.italic());
+        QVERIFY2(QFontMetrics(maker).horizontalAdvance(w->StaticText1()->text()) <= 196, "the maker's name is clipped");
         QVERIFY(w->PushButton1()->isDefault());
     }
 

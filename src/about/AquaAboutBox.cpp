@@ -5,6 +5,7 @@
 #include "StaticURL.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -152,7 +153,12 @@ void AquaAboutBox::_CreateControls0()
     maker.setPixelSize(40);
     maker.setBold(true);
     maker.setItalic(true);
-    m_StaticText1 = makeLabel(c, "StaticText1", QStringLiteral("Quenbrook"), maker, false);
+    // Where Comic Sans is missing, the stand-in may be wider: shrink it until
+    // the maker's name fits its label rather than clip it.
+    const QString makerName = QStringLiteral("Quenbrook");
+    while (maker.pixelSize() > 12 && QFontMetrics(maker).horizontalAdvance(makerName) > 196)
+        maker.setPixelSize(maker.pixelSize() - 1);
+    m_StaticText1 = makeLabel(c, "StaticText1", makerName, maker, false);
     setTextColour(m_StaticText1, QPalette::WindowText, QColor(89, 172, 104));
     placeControl(m_StaticText1, c, 44, 7, 196, 62);
 
