@@ -6,6 +6,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
+#include <cmath>
 
 namespace StyledText {
 
@@ -33,7 +34,9 @@ CharStyle toStyle(const QTextCharFormat& f)
         if (!families.isEmpty())
             s.font = families.first();
     }
-    if (f.hasProperty(QTextFormat::FontPointSize))
+    if (f.hasProperty(QTextFormat::FontPixelSize))
+        s.size = f.intProperty(QTextFormat::FontPixelSize);
+    else if (f.hasProperty(QTextFormat::FontPointSize))
         s.size = f.fontPointSize();
     s.bold = f.hasProperty(QTextFormat::FontWeight) && f.fontWeight() >= QFont::Bold;
     s.italic = f.fontItalic();
@@ -47,16 +50,10 @@ CharStyle toStyle(const QTextCharFormat& f)
 
 void setText(QTextDocument* doc, const QString& text)
 {
-    if (!doc)
-        return;
-    doc->setPlainText(text);
-    // Not the text edit's setPlainText: that hands the format at its cursor on
-    // to the new text. Here the whole text starts in the area's own style.
-    QTextCursor cursor(doc);
-    cursor.select(QTextCursor::Document);
-    cursor.setCharFormat(QTextCharFormat());
-    cursor.setBlockCharFormat(QTextCharFormat());
-    doc->clearUndoRedoStacks();
+    // The document's, not the text edit's setPlainText: that one hands the
+    // format at its cursor on to the new text.
+    if (doc)
+        doc->setPlainText(text);
 }
 
 void setFont(QTextDocument* doc, int start, int length, const QString& family)
@@ -68,10 +65,12 @@ void setFont(QTextDocument* doc, int start, int length, const QString& family)
 
 void setSize(QTextDocument* doc, int start, int length, float points)
 {
-    if (!(points > 0))
+    // The program's point is one pixel of the layout, on screen as on the
+    // printed page, so a size is laid as a pixel size.
+    if (!std::isfinite(points) || points < 0.5f)
         return;
     QTextCharFormat f;
-    f.setFontPointSize(points);
+    f.setProperty(QTextFormat::FontPixelSize, int(std::lround(std::min(points, 10000.0f))));
     merge(doc, start, length, f);
 }
 

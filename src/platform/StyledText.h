@@ -3,7 +3,8 @@
 // text, then set one attribute at a time over a range of characters. A range
 // is a 0-based start and a length in characters; a line end counts as one.
 // A later run of the same attribute wins where runs overlap, and no run turns
-// an attribute off. Ranges outside the text are cut to it.
+// an attribute off. Ranges outside the text are cut to it. Sizes are in the
+// program's points, one to a pixel of the layout (whole points only).
 #include <QColor>
 #include <QList>
 #include <QString>
