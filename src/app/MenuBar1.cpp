@@ -53,9 +53,9 @@ void MenuBar1::Constructor()
     Untitled1();
 }
 
-QString MenuBar1::shortcutToQt(const QString& spec)
+QString MenuBar1::shortcutToQt(const QString& text)
 {
-    QString s = spec;
+    QString s = text;
     s.replace(QStringLiteral("Cmd"), QStringLiteral("Ctrl")); // the Command key is Ctrl here
     return s;
 }
@@ -90,26 +90,26 @@ void standardEdit(const QString& name)
 }
 }
 
-QAction* MenuBar1::makeItem(const ItemSpec& spec, QMenu* menu)
+QAction* MenuBar1::makeItem(const ItemSpec& entry, QMenu* menu)
 {
-    const QString name = QString::fromLatin1(spec.name);
+    const QString name = QString::fromLatin1(entry.name);
     QAction* a = nullptr;
-    if (spec.kind == Kind::Separator) {
+    if (entry.kind == Kind::Separator) {
         a = menu->addSeparator();
     } else {
         a = new QAction(menu);
         menu->addAction(a);
     }
     a->setObjectName(name);
-    a->setProperty("autoEnabled", spec.autoEnabled);
-    a->setProperty("kind", int(spec.kind));
-    a->setEnabled(spec.autoEnabled);
-    a->setText(QString::fromUtf8(spec.text));
+    a->setProperty("autoEnabled", entry.autoEnabled);
+    a->setProperty("kind", int(entry.kind));
+    a->setEnabled(entry.autoEnabled);
+    a->setText(QString::fromUtf8(entry.text));
     a->setVisible(true);
-    if (spec.kind != Kind::Separator) {
-        a->setShortcut(QKeySequence(shortcutToQt(QString::fromLatin1(spec.shortcut))));
+    if (entry.kind != Kind::Separator) {
+        a->setShortcut(QKeySequence(shortcutToQt(QString::fromLatin1(entry.shortcut))));
         a->setShortcutContext(Qt::WindowShortcut);
-        switch (spec.kind) {
+        switch (entry.kind) {
         case Kind::QuitItem: a->setMenuRole(QAction::QuitRole); break;
         case Kind::AppleMenuItem: a->setMenuRole(QAction::AboutRole); break;
         case Kind::PrefsMenuItem: a->setMenuRole(QAction::PreferencesRole); break;

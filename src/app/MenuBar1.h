@@ -48,10 +48,10 @@ public:
     // AutoEnabled items are enabled, the others disabled, until a window enables them.
     void resetAutoEnabled();
 
-    static QString shortcutToQt(const QString& spec);
+    static QString shortcutToQt(const QString& text);
 
 private:
-    QAction* makeItem(const ItemSpec& spec, QMenu* menu);
+    QAction* makeItem(const ItemSpec& entry, QMenu* menu);
     QMenu* menuNamed(const QString& name) const;
 
     QMenu* m_file = nullptr;
