@@ -1,7 +1,183 @@
-// Reading and writing the preferences file. (Foundation placeholder.)
+// Reading and writing the preferences file, and connecting the log it names.
 #include "modGlobals.h"
 
+#include "Dialogs.h"
+#include "PrefsFormat.h"
+#include "winPreferences.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
 namespace modGlobals {
-bool WritePrefsFile() { return false; }
-bool ReadPrefsFile() { return false; }
+
+namespace {
+
+const QString kPrefsName = QStringLiteral("com.Quenbrook.Brevito.plist");
+const QString kOldPrefsName = QStringLiteral("com.Quenbrook.Brevito.com");
+
+QString& property(PrefsFormat::Key k)
+{
+    using K = PrefsFormat::Key;
+    switch (k) {
+    case K::SQLFile: return strSQLFileLocation;
+    case K::Call: return strCall;
+    case K::Name: return strName;
+    case K::Addr1: return strAddr1;
+    case K::Addr2: return strAddr2;
+    case K::CityEtc: return strCityEtc;
+    case K::Country: return strCountry;
+    case K::County: return strCounty;
+    case K::GridSqu: return strGridSquare;
+    }
+    return strSQLFileLocation;
 }
+
+bool anyRequiredBlank()
+{
+    for (const QString* v : {&strSQLFileLocation, &strCall, &strName, &strAddr1, &strCityEtc, &strCountry})
+        if (PrefsFormat::isBlank(*v))
+            return true;
+    return false;
+}
+
+FolderItem prefsFileInPreferencesFolder()
+{
+    return FolderItem::PreferencesFolder().Child(kPrefsName);
+}
+
+} // namespace
+
+bool WritePrefsFile()
+{
+    // The read at start-up sets the reference; without one, write where it would.
+    if (!PrefsFile)
+        PrefsFile = prefsFileInPreferencesFolder();
+    const QString path = PrefsFile->NativePath();
+
+    PrefsFormat::Values values;
+    for (int i = 0; i < PrefsFormat::KeyCount; ++i)
+        values[i] = property(PrefsFormat::Key(i));
+    const QByteArray bytes = PrefsFormat::formatFile(values).toUtf8();
+
+    // A fresh account may not have its configuration folder yet.
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    // The old file is replaced only once the new one is complete on disk, so a
+    // failure or a crash half-way leaves it as it was.
+    // Unbuffered, because a buffered QSaveFile takes a write cut short (a full
+    // disk) for success and commits the truncated file; writing the rest again
+    // gets the system's reason.
+    QSaveFile out(path);
+    QString reason;
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        reason = out.errorString();
+    } else {
+        qint64 done = 0;
+        while (done < bytes.size()) {
+            const qint64 n = out.write(bytes.constData() + done, bytes.size() - done);
+            if (n <= 0)
+                break;
+            done += n;
+        }
+        if (done < bytes.size()) {
+            reason = out.errorString();
+            out.cancelWriting();
+        } else if (!out.commit()) {
+            reason = out.errorString();
+        }
+    }
+    if (!reason.isEmpty())
+        Dialogs::get().MsgBox(QStringLiteral("Problem Saving Preferences File ") + path +
+                              QStringLiteral("\n\n") + reason);
+    return false;
+}
+
+bool ReadPrefsFile()
+{
+    Dialogs& dlg = Dialogs::get();
+
+    // 1. A new connection every time, so after any failure it is unconnected.
+    MLDXdb = std::make_unique<SQLiteDatabase>();
+
+    // 2.
+    const FolderItem folder = FolderItem::PreferencesFolder();
+    PrefsFileOld = folder.Child(kOldPrefsName);
+    PrefsFile = folder.Child(kPrefsName);
+
+    // 3. First run, or the file of the old name.
+    const bool current = PrefsFile->Exists();
+    const bool old = PrefsFileOld->Exists();
+    if (!current && !old) {
+        dlg.MsgBox(QStringLiteral("No Preference File Found, Please enter information"), Dialogs::CodeCaution, QString());
+        // A Save in the window writes the file and reads it in a nested call,
+        // which replaces the file references and the connection.
+        ::winPreferences()->ShowModal();
+    } else if (current && old) {
+        PrefsFileOld->Delete();
+    } else if (old) {
+        const int err = PrefsFileOld->Rename(kPrefsName);
+        if (err != 0) {
+            dlg.MsgBox(QStringLiteral("Problem Deleting Old plist in ReadPrefs File. Error ") + QString::number(err));
+            return false;
+        }
+    }
+
+    // 4. to 6.
+    const QString prefsPath = PrefsFile.value_or(prefsFileInPreferencesFolder()).NativePath();
+    QFile in(prefsPath);
+    QByteArray bytes;
+    QString reason;
+    if (!in.open(QIODevice::ReadOnly)) {
+        reason = in.errorString();
+    } else {
+        bytes = in.readAll();
+        if (in.error() != QFileDevice::NoError)
+            reason = in.errorString();
+        in.close();
+    }
+    if (!reason.isEmpty()) {
+        dlg.MsgBox(QStringLiteral("Problem Reading Preferences File ") + prefsPath + QStringLiteral("\n\n") + reason);
+        return false;
+    }
+
+    const PrefsFormat::Parsed parsed = PrefsFormat::parse(QString::fromUtf8(bytes));
+    for (const auto& [key, value] : parsed.assignments) {
+        property(key) = value;
+        if (key == PrefsFormat::Key::SQLFile)
+            strSQLRSD = PrefsFormat::layoutFlag(strSQLFileLocation);
+    }
+    if (parsed.badKey) {
+        dlg.MsgBox(QStringLiteral("Error in ReadPrefsFile\nPreference Key: ") + *parsed.badKey +
+                   QStringLiteral(" not Correct"));
+        return false;
+    }
+
+    // 7. Checked once; whatever the window leaves goes on to be connected.
+    if (anyRequiredBlank()) {
+        dlg.Beep();
+        dlg.MsgBox(QStringLiteral("You must enter all required fields in preferences!"));
+        ::winPreferences()->ShowModal();
+    }
+
+    // 8.
+    SQLFile = FolderItem::Resolve(strSQLFileLocation);
+    if (!SQLFile) {
+        dlg.MsgBox(QStringLiteral("Problem Finding SQL Database"));
+        return false;
+    }
+
+    // 9. The connection as it is now: a nested read in the window may have replaced it.
+    if (!MLDXdb)
+        MLDXdb = std::make_unique<SQLiteDatabase>();
+    MLDXdb->setDatabaseFile(SQLFile->NativePath());
+    if (MLDXdb->Connect())
+        return true;
+    dlg.Beep();
+    dlg.MsgBox(QStringLiteral("Database Error: ") + QString::number(MLDXdb->ErrorCode()) + QStringLiteral("\n\n") +
+               MLDXdb->ErrorMessage());
+    ::winPreferences()->Show();
+    return false;
+}
+
+} // namespace modGlobals
