@@ -16,6 +16,7 @@
 #include <QPageSize>
 #include <QPrinter>
 #include <QSignalSpy>
+#include <QTimer>
 
 namespace {
 
@@ -383,6 +384,22 @@ private slots:
         QVERIFY(b != a);
         QVERIFY(!b->isClosed());
         QCOMPARE(b->seenInOpen, b);
+    }
+
+    void showModalBlocksUntilClosed()
+    {
+        // Shown first, as the accessors do, then made modal.
+        auto* w = new TestWindow(QStringLiteral("modalOne"));
+        w->runOpen();
+        QVERIFY(w->isVisible());
+        QWidget* modalSeen = nullptr;
+        QTimer::singleShot(0, w, [&] {
+            modalSeen = QApplication::activeModalWidget();
+            w->close();
+        });
+        w->ShowModal();
+        QCOMPARE(modalSeen, w);
+        QVERIFY(w->isClosed());
     }
 
     void uncaughtErrorIsReportedWhole()

@@ -110,6 +110,9 @@ void BWindow::ShowModal()
     if (m_closed)
         return;
     QPointer<BWindow> self(this);
+    // Qt ignores a change of modality on a visible window.
+    if (isVisible() && windowModality() != Qt::ApplicationModal)
+        hide();
     setWindowModality(Qt::ApplicationModal);
     if (!isVisible() && m_props.centred)
         centre();
