@@ -1,0 +1,138 @@
+#include "PrintTarget.h"
+
+#include "Dialogs.h"
+#include "PrinterSetup.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
+#include <QPrinter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+
+namespace {
+PrintTarget::Factory& factory()
+{
+    static PrintTarget::Factory f;
+    return f;
+}
+
+// Removes from the laid-out document every line that does not end within
+// `height`, so that nothing of it reaches the page, not even as clipped text.
+void dropLinesBelow(QTextDocument& doc, qreal height)
+{
+    constexpr qreal slack = 0.01;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        // Asking for the block's rectangle lays the document out up to it.
+        const qreal top = doc.documentLayout()->blockBoundingRect(block).top();
+        const QTextLayout* layout = block.layout();
+        if (!layout)
+            continue;
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            if (top + line.y() + line.height() <= height + slack)
+                continue;
+            // Cut at the line's start; for a block's first line also take the
+            // line end before it, so no empty block is left behind.
+            int cut = block.position() + line.textStart();
+            if (i == 0 && block.position() > 0)
+                cut = block.position() - 1;
+            QTextCursor c(&doc);
+            c.setPosition(cut);
+            c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+            c.removeSelectedText();
+            return;
+        }
+    }
+}
+} // namespace
+
+std::unique_ptr<PrintTarget> PrintTarget::create()
+{
+    if (factory())
+        return factory()();
+    return std::make_unique<PrinterPrintTarget>();
+}
+
+void PrintTarget::setFactory(Factory f)
+{
+    factory() = std::move(f);
+}
+
+// ------------------------------------------------------------ real printer
+
+struct PrinterPrintTarget::Job {
+    QPrinter* printer = nullptr;
+    QPainter painter;
+};
+
+PrinterPrintTarget::PrinterPrintTarget() = default;
+
+PrinterPrintTarget::~PrinterPrintTarget()
+{
+    End();
+}
+
+bool PrinterPrintTarget::Open(PrinterSetup& setup)
+{
+    End();
+    QPrinter& printer = setup.printer();
+    if (!Dialogs::get().PrintDialog(printer))
+        return false;
+    // Positions are measured from the paper's edge, not from the printable area.
+    printer.setFullPage(true);
+    auto job = std::make_unique<Job>();
+    job->printer = &printer;
+    if (!job->painter.begin(&printer))
+        return false;
+    m_job = std::move(job);
+    return true;
+}
+
+bool PrinterPrintTarget::isOpen() const
+{
+    return m_job != nullptr;
+}
+
+void PrinterPrintTarget::DrawBlock(const QTextDocument& doc, qreal x, qreal y, qreal width, qreal height)
+{
+    if (!m_job)
+        return;
+    QPrinter& printer = *m_job->printer;
+    QPainter& p = m_job->painter;
+    const qreal sx = printer.logicalDpiX() / 72.0;
+    const qreal sy = printer.logicalDpiY() / 72.0;
+
+    // A copy laid out on the printer itself, so that font sizes and metrics
+    // are the printer's; the print copy on screen stays as it is. Laid out so,
+    // the copy measures in printer pixels: positions and sizes are converted
+    // from points and the painter stays unscaled (scaled, it would enlarge the
+    // already printer-sized text once more).
+    std::unique_ptr<QTextDocument> copy(doc.clone());
+    copy->documentLayout()->setPaintDevice(&printer);
+    copy->setDocumentMargin(0);
+    copy->setTextWidth(width * sx);
+    dropLinesBelow(*copy, height * sy);
+
+    p.save();
+    p.resetTransform();
+    p.translate(x * sx, y * sy);
+    // Clips to the block: nothing reaches the page outside it.
+    copy->drawContents(&p, QRectF(0, 0, width * sx, height * sy));
+    p.restore();
+}
+
+void PrinterPrintTarget::NewPage()
+{
+    if (m_job)
+        m_job->printer->newPage();
+}
+
+void PrinterPrintTarget::End()
+{
+    if (!m_job)
+        return;
+    m_job->painter.end();
+    m_job.reset();
+}

@@ -1,0 +1,57 @@
+#pragma once
+// A print job as the print routines see it: the print dialog opens it or not,
+// blocks of styled text are drawn at positions in points from the paper's
+// edge, pages are begun, and the job ends. The real target draws on the
+// printer of a PrinterSetup; tests install a recording one through the factory.
+#include <QtGlobal>
+#include <functional>
+#include <memory>
+
+class PrinterSetup;
+class QTextDocument;
+
+class PrintTarget {
+public:
+    virtual ~PrintTarget() = default;
+
+    // Shows the print dialog (Dialogs::get().PrintDialog) for the setup's
+    // printer. On OK the job begins on page 1 and true is returned; on Cancel
+    // nothing begins. The setup must outlive the job.
+    virtual bool Open(PrinterSetup& setup) = 0;
+    virtual bool isOpen() const = 0;
+
+    // Draws the document, laid out `width` points wide, as one block with its
+    // top-left corner at (x, y) on the current page. Only the lines that fit
+    // wholly into `height` points are drawn; the rest is dropped, not
+    // continued. Nothing is drawn outside the block. Ignored when no job is open.
+    virtual void DrawBlock(const QTextDocument& doc, qreal x, qreal y, qreal width, qreal height) = 0;
+
+    // Begins a new page. Ignored when no job is open.
+    virtual void NewPage() = 0;
+
+    // Ends the job and sends its pages on. Also done on destruction.
+    virtual void End() = 0;
+
+    // A new target from the installed factory; the real one unless replaced.
+    static std::unique_ptr<PrintTarget> create();
+    using Factory = std::function<std::unique_ptr<PrintTarget>()>;
+    // Replaces the factory; an empty one goes back to the real target.
+    static void setFactory(Factory factory);
+};
+
+// Draws on a QPrinter in full-page mode, in points from the paper's edge.
+class PrinterPrintTarget : public PrintTarget {
+public:
+    PrinterPrintTarget();
+    ~PrinterPrintTarget() override;
+
+    bool Open(PrinterSetup& setup) override;
+    bool isOpen() const override;
+    void DrawBlock(const QTextDocument& doc, qreal x, qreal y, qreal width, qreal height) override;
+    void NewPage() override;
+    void End() override;
+
+private:
+    struct Job;
+    std::unique_ptr<Job> m_job;
+};

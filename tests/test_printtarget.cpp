@@ -1,0 +1,416 @@
+// Print targets: the factory, the recording target, and the real one drawing
+// styled text on a QPrinter that writes a PDF, checked with poppler's tools.
+#include "Fixtures.h"
+#include "TestMain.h"
+
+#include "LabelSheet.h"
+#include "PrintTarget.h"
+#include "PrinterSetup.h"
+#include "RecordingPrintTarget.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QXmlStreamReader>
+
+namespace {
+
+ScriptedDialogs& scripted()
+{
+    return static_cast<ScriptedDialogs&>(Dialogs::get());
+}
+
+const QString Mono = QStringLiteral("DejaVu Sans Mono");
+
+void format(QTextDocument& doc, int start, int length, const std::function<void(QTextCharFormat&)>& set)
+{
+    QTextCursor c(&doc);
+    c.setPosition(start);
+    c.setPosition(start + length, QTextCursor::KeepAnchor);
+    QTextCharFormat f;
+    set(f);
+    c.mergeCharFormat(f);
+}
+
+// A label-like text: 8-pt monospace, own call and partner call bold at 10 pt,
+// the partner call (with the blank before it) red, two headings underlined.
+std::unique_ptr<QTextDocument> labelDocument()
+{
+    auto doc = std::make_unique<QTextDocument>();
+    doc->setPlainText(QStringLiteral("K1ABC Confirms 2 Way QSO With W2XYZ\n"
+                                     " \n"
+                                     "Date          UTC        Freq       RST    Mode\n"
+                                     "2023-04-01    12:34:56    14.07400   599    FT8\n"));
+    const int T = doc->characterCount() - 1;
+    format(*doc, 0, T, [](QTextCharFormat& f) { f.setFontFamilies({Mono}); });
+    format(*doc, 0, T, [](QTextCharFormat& f) { f.setFontPointSize(8); });
+    for (auto [s, l] : {std::pair{0, 5}, std::pair{29, 6}})
+        format(*doc, s, l, [](QTextCharFormat& f) { f.setFontWeight(QFont::Bold); f.setFontPointSize(10); });
+    format(*doc, 29, 6, [](QTextCharFormat& f) { f.setForeground(QColor(255, 0, 0)); });
+    for (auto [s, l] : {std::pair{37, 5}, std::pair{52, 3}})
+        format(*doc, s, l, [](QTextCharFormat& f) { f.setFontUnderline(true); f.setFontWeight(QFont::Bold); });
+    return doc;
+}
+
+std::unique_ptr<QTextDocument> tallDocument(int lines)
+{
+    QStringList text;
+    text << QString(300, QLatin1Char('W')); // one word wider than the block
+    for (int i = 1; i <= lines; ++i)
+        text << QStringLiteral("Line%1").arg(i, 3, 10, QLatin1Char('0'));
+    auto doc = std::make_unique<QTextDocument>();
+    doc->setPlainText(text.join(QLatin1Char('\n')));
+    format(*doc, 0, doc->characterCount() - 1, [](QTextCharFormat& f) {
+        f.setFontFamilies({Mono});
+        f.setFontPointSize(8);
+    });
+    return doc;
+}
+
+std::function<bool(QPrinter&)> printToPdf(const QString& path)
+{
+    return [path](QPrinter& p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(path);
+        return true;
+    };
+}
+
+struct PdfWord {
+    int page = 0;
+    QString text;
+    QRectF box; // points from the page's top-left corner
+};
+
+struct PdfText {
+    int pages = 0;
+    QList<PdfWord> words;
+    QList<PdfWord> onPage(int page) const
+    {
+        QList<PdfWord> out;
+        for (const PdfWord& w : words)
+            if (w.page == page)
+                out << w;
+        return out;
+    }
+    const PdfWord* find(const QString& text) const
+    {
+        for (const PdfWord& w : words)
+            if (w.text == text)
+                return &w;
+        return nullptr;
+    }
+};
+
+bool havePoppler()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()
+        && !QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty();
+}
+
+PdfText readPdf(const QString& pdf)
+{
+    PdfText out;
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(-1) || p.exitCode() != 0) {
+        qWarning() << "pdftotext failed:" << p.readAllStandardError();
+        return out;
+    }
+    QXmlStreamReader xml(p.readAllStandardOutput());
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("page")) {
+            ++out.pages;
+        } else if (xml.name() == QLatin1String("word")) {
+            const auto a = xml.attributes();
+            PdfWord w;
+            w.page = out.pages;
+            const qreal x0 = a.value(QLatin1String("xMin")).toDouble();
+            const qreal y0 = a.value(QLatin1String("yMin")).toDouble();
+            const qreal x1 = a.value(QLatin1String("xMax")).toDouble();
+            const qreal y1 = a.value(QLatin1String("yMax")).toDouble();
+            w.box = QRectF(QPointF(x0, y0), QPointF(x1, y1));
+            w.text = xml.readElementText();
+            out.words << w;
+        }
+    }
+    return out;
+}
+
+QImage renderPage(const QString& pdf, int page, const QString& prefix)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"),
+                                        QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                        QString::number(page), QStringLiteral("-singlefile"), pdf, prefix});
+    p.waitForFinished(-1);
+    return QImage(prefix + QStringLiteral(".png"));
+}
+
+int redPixels(const QImage& img, const QRect& area)
+{
+    int n = 0;
+    const QRect r = area.intersected(img.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            n += c.red() > 180 && c.green() < 90 && c.blue() < 90;
+        }
+    return n;
+}
+
+QString runText(const RecordedRun& r)
+{
+    return QStringLiteral("%1+%2 %3 %4%5%6%7 %8")
+        .arg(r.start).arg(r.length).arg(r.family).arg(r.pointSize)
+        .arg(r.bold ? QStringLiteral(" bold") : QString())
+        .arg(r.italic ? QStringLiteral(" italic") : QString())
+        .arg(r.underline ? QStringLiteral(" underline") : QString())
+        .arg(r.colour.name());
+}
+
+} // namespace
+
+class TestPrintTarget : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        testsupport::resetGlobals();
+        scripted().clear();
+        scripted().printAnswers.clear();
+    }
+
+    void factoryGivesRealTargetUnlessReplaced()
+    {
+        QVERIFY(dynamic_cast<PrinterPrintTarget*>(PrintTarget::create().get()));
+        {
+            PrintRecorder recorder;
+            QVERIFY(dynamic_cast<RecordingPrintTarget*>(PrintTarget::create().get()));
+            QCOMPARE(recorder.jobs.size(), 1);
+        }
+        QVERIFY(dynamic_cast<PrinterPrintTarget*>(PrintTarget::create().get()));
+    }
+
+    void recordingTargetRecordsWhatIsDrawn()
+    {
+        PrintRecorder recorder;
+        PrinterSetup setup;
+        const auto doc = labelDocument();
+        auto second = std::make_unique<QTextDocument>();
+        second->setPlainText(QStringLiteral("N0CALL"));
+
+        scripted().printAnswers.push_back([](QPrinter&) { return true; });
+        {
+            auto target = PrintTarget::create();
+            QVERIFY(target->Open(setup));
+            QVERIFY(target->isOpen());
+            LabelSheet::DrawLabel(*target, *doc, 5, 20);
+            target->NewPage();
+            target->DrawBlock(*second, 300, 310, 100, 50);
+            // No explicit End: the job ends when the target goes.
+        }
+        QCOMPARE(scripted().log(), QStringList{QStringLiteral("print")});
+        QCOMPARE(recorder.jobs.size(), 1);
+        const RecordedJob& job = recorder.jobs[0];
+        QCOMPARE(job.events, (QStringList{"open", "draw 1 (5, 20)", "page 2", "draw 2 (300, 310)", "end"}));
+        QVERIFY(job.opened);
+        QVERIFY(job.ended);
+        QCOMPARE(job.pages, 2);
+        QCOMPARE(job.blocks.size(), 2);
+
+        const RecordedBlock& b = job.blocks[0];
+        QCOMPARE(b.page, 1);
+        QCOMPARE(b.x, 5.0);
+        QCOMPARE(b.y, 20.0);
+        QCOMPARE(b.width, 540.0);
+        QCOMPARE(b.height, 648.0);
+        QCOMPARE(b.text, doc->toPlainText());
+        const int T = doc->characterCount() - 1;
+        QStringList runs;
+        for (const RecordedRun& r : b.runs)
+            runs << runText(r);
+        // Line ends carry formats too: the one at 35 is plain, the one at 37
+        // belongs to the first heading run.
+        QCOMPARE(runs, (QStringList{
+                           "0+5 DejaVu Sans Mono 10 bold #000000",
+                           "5+24 DejaVu Sans Mono 8 #000000",
+                           "29+6 DejaVu Sans Mono 10 bold #ff0000",
+                           "35+2 DejaVu Sans Mono 8 #000000",
+                           "37+5 DejaVu Sans Mono 8 bold underline #000000",
+                           "42+10 DejaVu Sans Mono 8 #000000",
+                           "52+3 DejaVu Sans Mono 8 bold underline #000000",
+                           QStringLiteral("55+%1 DejaVu Sans Mono 8 #000000").arg(T - 55),
+                       }));
+        QCOMPARE(b.runAt(30)->colour, QColor(255, 0, 0));
+        QVERIFY(!b.runAt(T));
+
+        const RecordedBlock& c = job.blocks[1];
+        QCOMPARE(c.page, 2);
+        QCOMPARE(c.x, 300.0);
+        QCOMPARE(c.y, 310.0);
+        QCOMPARE(c.width, 100.0);
+        QCOMPARE(c.height, 50.0);
+        QCOMPARE(c.text, QStringLiteral("N0CALL"));
+        QCOMPARE(c.runs.size(), 1);
+        QCOMPARE(c.runs[0].family, second->defaultFont().family());
+    }
+
+    void recordingTargetCancelledDrawsNothing()
+    {
+        PrintRecorder recorder;
+        PrinterSetup setup;
+        const auto doc = labelDocument();
+        auto target = PrintTarget::create();
+        QVERIFY(!target->Open(setup)); // no scripted answer: the operator cancels
+        QVERIFY(!target->isOpen());
+        target->DrawBlock(*doc, 5, 20, 540, 648);
+        target->NewPage();
+        target->End();
+        QCOMPARE(scripted().log(), QStringList{QStringLiteral("print")});
+        const RecordedJob& job = recorder.jobs[0];
+        QCOMPARE(job.events, QStringList{QStringLiteral("cancel")});
+        QVERIFY(!job.opened);
+        QVERIFY(!job.ended);
+        QCOMPARE(job.pages, 0);
+        QVERIFY(job.blocks.isEmpty());
+    }
+
+    void realTargetCancelledWritesNothing()
+    {
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("cancelled.pdf"));
+        PrinterSetup setup;
+        setup.printer().setOutputFormat(QPrinter::PdfFormat);
+        setup.printer().setOutputFileName(pdf);
+        const auto doc = labelDocument();
+        PrinterPrintTarget target;
+        QVERIFY(!target.Open(setup));
+        QVERIFY(!target.isOpen());
+        target.DrawBlock(*doc, 5, 20, 540, 648);
+        target.NewPage();
+        target.End();
+        QVERIFY(!QFile::exists(pdf));
+    }
+
+    // Two labels on two pages of a PDF: each first word at its origin on its
+    // page, the sizes and the red run as laid down, and nothing outside the block.
+    void realTargetDrawsInPointsFromThePaperEdge()
+    {
+        if (!havePoppler())
+            QSKIP("pdftotext and pdftoppm (poppler-utils) are needed");
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("labels.pdf"));
+        PrinterSetup setup;
+        const auto doc = labelDocument();
+        const QString before = doc->toHtml();
+
+        scripted().printAnswers.push_back(printToPdf(pdf));
+        PrinterPrintTarget target;
+        QVERIFY(target.Open(setup));
+        LabelSheet::DrawLabel(target, *doc, 5, 20);
+        target.NewPage();
+        LabelSheet::DrawLabel(target, *doc, 300, 310);
+        target.End();
+        QVERIFY(!target.isOpen());
+
+        // The document on screen is left as it was.
+        QCOMPARE(doc->toHtml(), before);
+        QVERIFY(!doc->documentLayout()->paintDevice());
+        QCOMPARE(doc->textWidth(), -1.0);
+
+        const PdfText text = readPdf(pdf);
+        QCOMPARE(text.pages, 2);
+        const QList<QPointF> origins = {{5, 20}, {300, 310}};
+        for (int page = 1; page <= 2; ++page) {
+            const QList<PdfWord> words = text.onPage(page);
+            QCOMPARE(words.size(), 17);
+            const QPointF o = origins[page - 1];
+            QCOMPARE(words.first().text, QStringLiteral("K1ABC"));
+            QVERIFY2(qAbs(words.first().box.left() - o.x()) < 1.5 && qAbs(words.first().box.top() - o.y()) < 1.5,
+                     qPrintable(QStringLiteral("page %1: K1ABC at (%2, %3)").arg(page)
+                                    .arg(words.first().box.left()).arg(words.first().box.top())));
+            const QRectF block(o, QSizeF(540, 648));
+            for (const PdfWord& w : words)
+                QVERIFY2(block.adjusted(-0.5, -0.5, 0.5, 0.5).contains(w.box), qPrintable(w.text));
+        }
+
+        // Sizes in points: an 8-pt word as wide as the font says, the 10-pt
+        // call 10/8 as tall as an 8-pt word.
+        QPrinter ref(QPrinter::HighResolution);
+        const qreal scale = ref.logicalDpiX() / 72.0;
+        QFont mono(Mono);
+        mono.setPointSizeF(8);
+        const qreal confirms = QFontMetricsF(mono, &ref).horizontalAdvance(QStringLiteral("Confirms")) / scale;
+        const PdfWord* c = text.find(QStringLiteral("Confirms"));
+        const PdfWord* call = text.find(QStringLiteral("W2XYZ"));
+        QVERIFY(c && call);
+        QVERIFY2(qAbs(c->box.width() - confirms) < 0.5,
+                 qPrintable(QStringLiteral("%1 against %2").arg(c->box.width()).arg(confirms)));
+        QVERIFY2(qAbs(call->box.height() / c->box.height() - 1.25) < 0.03,
+                 qPrintable(QStringLiteral("%1 / %2").arg(call->box.height()).arg(c->box.height())));
+
+        // The partner call is red; the own call is not.
+        const QImage img = renderPage(pdf, 1, dir.filePath(QStringLiteral("page1")));
+        QVERIFY(!img.isNull());
+        QVERIFY(redPixels(img, call->box.toAlignedRect()) > 10);
+        QCOMPARE(redPixels(img, text.find(QStringLiteral("K1ABC"))->box.toAlignedRect()), 0);
+    }
+
+    // A text too tall for the block: the lines that fit, whole, and not one more;
+    // the rest is dropped, not continued on a page of its own.
+    void realTargetCutsTextThatDoesNotFit()
+    {
+        if (!havePoppler())
+            QSKIP("pdftotext (poppler-utils) is needed");
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("tall.pdf"));
+        PrinterSetup setup;
+        const auto doc = tallDocument(100);
+        const int chars = doc->characterCount();
+
+        scripted().printAnswers.push_back(printToPdf(pdf));
+        {
+            PrinterPrintTarget target;
+            QVERIFY(target.Open(setup));
+            LabelSheet::DrawLabel(target, *doc, 5, 20);
+        }
+        QCOMPARE(doc->characterCount(), chars);
+
+        const PdfText text = readPdf(pdf);
+        QCOMPARE(text.pages, 1);
+        const QRectF block(5, 20, 540, 648);
+        QList<int> numbers;
+        QList<QRectF> lineBoxes;
+        for (const PdfWord& w : text.words) {
+            QVERIFY2(block.adjusted(-0.5, -0.5, 0.5, 0.5).contains(w.box),
+                     qPrintable(QStringLiteral("%1 at %2,%3-%4,%5").arg(w.text).arg(w.box.left())
+                                    .arg(w.box.top()).arg(w.box.right()).arg(w.box.bottom())));
+            if (w.text.startsWith(QLatin1String("Line"))) {
+                numbers << w.text.mid(4).toInt();
+                lineBoxes << w.box;
+            }
+        }
+        // The wide word wraps inside the block instead of running past it.
+        QVERIFY(text.words.first().text.startsWith(QLatin1Char('W')));
+        QVERIFY(text.words.first().box.width() <= 540.5);
+        QVERIFY(numbers.size() > 40);
+        for (int i = 0; i < numbers.size(); ++i)
+            QCOMPARE(numbers[i], i + 1);
+        QVERIFY(!text.find(QStringLiteral("Line100")));
+        // The next line would have ended below the block.
+        const qreal pitch = lineBoxes.last().top() - lineBoxes[lineBoxes.size() - 2].top();
+        QVERIFY2(lineBoxes.last().bottom() + pitch > block.bottom(),
+                 qPrintable(QStringLiteral("last line ends at %1, pitch %2").arg(lineBoxes.last().bottom()).arg(pitch)));
+    }
+};
+
+BREVITO_TEST_MAIN(TestPrintTarget)
+#include "test_printtarget.moc"
