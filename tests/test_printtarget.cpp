@@ -5,6 +5,7 @@
 
 #include "LabelSheet.h"
 #include "PrintTarget.h"
+#include "StyledText.h"
 #include "PrinterSetup.h"
 #include "RecordingPrintTarget.h"
 
@@ -362,6 +363,43 @@ private slots:
         QVERIFY(!img.isNull());
         QVERIFY(redPixels(img, call->box.toAlignedRect()) > 10);
         QCOMPARE(redPixels(img, text.find(QStringLiteral("K1ABC"))->box.toAlignedRect()), 0);
+    }
+
+    // The label areas lay sizes as pixels (one to the program's point): on
+    // paper they print as that many points.
+    void pixelSizedTextPrintsAtThatManyPoints()
+    {
+        if (!havePoppler())
+            QSKIP("pdftotext and pdftoppm (poppler-utils) are needed");
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("pixels.pdf"));
+        QTextDocument doc;
+        StyledText::setText(&doc, QStringLiteral("K1ABC Confirms 2 Way QSO With W2XYZ\n"));
+        StyledText::setFont(&doc, 0, 36, Mono);
+        StyledText::setSize(&doc, 0, 36, 8);
+        StyledText::setSize(&doc, 30, 5, 10);
+        PrinterSetup setup;
+        scripted().printAnswers.push_back(printToPdf(pdf));
+        PrinterPrintTarget target;
+        QVERIFY(target.Open(setup));
+        LabelSheet::DrawLabel(target, doc, 5, 20);
+        target.End();
+
+        const PdfText text = readPdf(pdf);
+        QPrinter ref(QPrinter::HighResolution);
+        const qreal scale = ref.logicalDpiX() / 72.0;
+        QFont mono(Mono);
+        mono.setPointSizeF(8);
+        const qreal confirms = QFontMetricsF(mono, &ref).horizontalAdvance(QStringLiteral("Confirms")) / scale;
+        const PdfWord* c = text.find(QStringLiteral("Confirms"));
+        const PdfWord* call = text.find(QStringLiteral("W2XYZ"));
+        QVERIFY(c && call);
+        QVERIFY2(qAbs(c->box.width() - confirms) < 0.5,
+                 qPrintable(QStringLiteral("%1 against %2").arg(c->box.width()).arg(confirms)));
+        QVERIFY2(qAbs(call->box.height() / c->box.height() - 1.25) < 0.03,
+                 qPrintable(QStringLiteral("%1 / %2").arg(call->box.height()).arg(c->box.height())));
+        // The document itself keeps its pixel sizes.
+        QCOMPARE(StyledText::styleAt(&doc, 6)->size, 8.0f);
     }
 
     // A text too tall for the block: the lines that fit, whole, and not one more;

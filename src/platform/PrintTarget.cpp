@@ -48,6 +48,41 @@ void dropLinesBelow(QTextDocument& doc, qreal height)
 }
 } // namespace
 
+void pixelSizesToPoints(QTextDocument& doc)
+{
+    // The styled text areas lay sizes as pixels, one pixel to the program's
+    // point; on paper the same number is a real point.
+    QTextCursor c(&doc);
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            QTextCharFormat f = frag.charFormat();
+            if (!f.hasProperty(QTextFormat::FontPixelSize))
+                continue;
+            const int px = f.intProperty(QTextFormat::FontPixelSize);
+            f.clearProperty(QTextFormat::FontPixelSize);
+            f.setFontPointSize(px);
+            c.setPosition(frag.position());
+            c.setPosition(frag.position() + frag.length(), QTextCursor::KeepAnchor);
+            c.setCharFormat(f);
+        }
+        // The line end at the block's end carries the block's character format.
+        QTextCharFormat bf = block.charFormat();
+        if (bf.hasProperty(QTextFormat::FontPixelSize)) {
+            const int px = bf.intProperty(QTextFormat::FontPixelSize);
+            bf.clearProperty(QTextFormat::FontPixelSize);
+            bf.setFontPointSize(px);
+            QTextCursor bc(block);
+            bc.setBlockCharFormat(bf);
+        }
+    }
+    QFont base = doc.defaultFont();
+    if (base.pixelSize() > 0) {
+        base.setPointSize(base.pixelSize());
+        doc.setDefaultFont(base);
+    }
+}
+
 std::unique_ptr<PrintTarget> PrintTarget::create()
 {
     if (factory())
@@ -110,6 +145,7 @@ void PrinterPrintTarget::DrawBlock(const QTextDocument& doc, qreal x, qreal y, q
     // from points and the painter stays unscaled (scaled, it would enlarge the
     // already printer-sized text once more).
     std::unique_ptr<QTextDocument> copy(doc.clone());
+    pixelSizesToPoints(*copy);
     copy->documentLayout()->setPaintDevice(&printer);
     copy->setDocumentMargin(0);
     copy->setTextWidth(width * sx);

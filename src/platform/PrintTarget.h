@@ -39,6 +39,10 @@ public:
     static void setFactory(Factory factory);
 };
 
+// Turns the pixel sizes of the styled text areas (one pixel to the program's
+// point) into point sizes of the same number, for laying out on paper.
+void pixelSizesToPoints(QTextDocument& doc);
+
 // Draws on a QPrinter in full-page mode, in points from the paper's edge.
 class PrinterPrintTarget : public PrintTarget {
 public:

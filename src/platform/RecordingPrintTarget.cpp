@@ -42,7 +42,8 @@ QList<RecordedRun> PrintRecorder::runsOf(const QTextDocument& doc)
         r.start = pos;
         r.length = 1;
         r.family = font.family();
-        r.pointSize = font.pointSizeF();
+        // A pixel size stands for the same number of points on paper.
+        r.pointSize = font.pointSizeF() > 0 ? font.pointSizeF() : qreal(font.pixelSize());
         r.bold = font.bold();
         r.italic = font.italic();
         r.underline = font.underline();
