@@ -379,8 +379,11 @@ ListBox::ListBox(int columnCount, QWidget* parent) : QTableView(parent)
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setMinimumSectionSize(1);
+    fitRowHeight();
     QHeaderView* h = horizontalHeader();
     h->setSectionResizeMode(QHeaderView::Interactive);
+    h->setMinimumSectionSize(0);
     h->setStretchLastSection(false);
     h->setSectionsMovable(false);
     h->setSectionsClickable(true);
@@ -656,5 +659,14 @@ bool ListBox::viewportEvent(QEvent* event)
 bool ListBox::event(QEvent* event)
 {
     announceRows();
-    return QTableView::event(event);
+    const bool result = QTableView::event(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        fitRowHeight();
+    return result;
+}
+
+void ListBox::fitRowHeight()
+{
+    // A list's rows are one line of its font high.
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
 }

@@ -115,6 +115,7 @@ private:
     friend class CodeChange;
     void headingClicked(int column);
     void announceRows() const;
+    void fitRowHeight();
 
     ListBoxModel* m_model = nullptr;
     SelectionType m_selectionType = SelectionType::Multiple;
