@@ -20,6 +20,7 @@
 #include <QRadioButton>
 #include <QTextEdit>
 #include <QToolButton>
+#include <limits>
 
 namespace {
 
@@ -67,6 +68,7 @@ QLineEdit* textField(QWidget* container, const char* name, int left, int top, in
 {
     auto* t = make<QLineEdit>(container, name, left, top, width, height);
     t->setFrame(true);
+    t->setMaxLength(std::numeric_limits<int>::max()); // no length limit
     return t;
 }
 
