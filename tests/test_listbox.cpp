@@ -46,6 +46,9 @@ private slots:
     {
         ListBox list(3);
         QCOMPARE(list.LastIndex(), -1);
+        list.AddRow(QStringView()); // into a list that holds no text yet
+        QCOMPARE(list.Cell(0, 0), QString());
+        list.DeleteAllRows();
         list.AddRow(QStringLiteral("a"));
         list.SetCell(0, 1, QStringLiteral("bb"));
         list.SetCell(0, 2, QStringLiteral("ccc"));
@@ -75,13 +78,25 @@ private slots:
         list.AddRow(QStringLiteral("Jürgen 😀"));
         QCOMPARE(list.Cell(2, 0), QStringLiteral("Jürgen 😀"));
 
+        // Texts taken from the list itself.
+        list.SetCell(2, 1, list.CellView(0, 0));
+        list.SetCell(0, 1, list.CellView(2, 0));
+        const QStringView own[] = {list.CellView(2, 0), list.CellView(0, 1)};
+        list.AddRow(own, 2);
+        QCOMPARE(list.Cell(2, 1), QStringLiteral("z"));
+        QCOMPARE(list.Cell(0, 1), QStringLiteral("Jürgen 😀"));
+        QCOMPARE(list.Cell(3, 0), QStringLiteral("Jürgen 😀"));
+        QCOMPARE(list.Cell(3, 1), QStringLiteral("Jürgen 😀"));
+        list.AddRow(QStringView()); // an empty row
+        QCOMPARE(list.Cell(4, 0), QString());
+
         // Outside the list: reads empty, writes nothing.
         QCOMPARE(list.Cell(5, 0), QString());
         QCOMPARE(list.Cell(0, 7), QString());
         QCOMPARE(list.Cell(-1, 0), QString());
         list.SetCell(9, 0, QStringLiteral("x"));
         list.SetCell(0, 3, QStringLiteral("x"));
-        QCOMPARE(list.ListCount(), 3);
+        QCOMPARE(list.ListCount(), 5);
 
         list.DeleteAllRows();
         QCOMPARE(list.ListCount(), 0);

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -386,12 +387,28 @@ bool RowCells::field(int position, const char* utf8, qsizetype length)
             appendUtf8(m_date, utf8, length);
             made = false;
             break;
-        case 3: // time
-            m_time.clear();
-            appendUtf8(m_time, utf8, length);
-            appendLogbookDateTime(m_row, QStringView(m_date.data(), m_date.size()),
-                                  QStringView(m_time.data(), m_time.size()));
+        case 3: { // time
+            bool ascii = true;
+            for (qsizetype i = 0; i < length && ascii; ++i)
+                ascii = static_cast<unsigned char>(utf8[i]) < 0x80;
+            if (ascii) {
+                // Characters are bytes here: no decoding needed.
+                const qsizetype n = std::min<qsizetype>(2, length);
+                m_row.append(m_date.data(), m_date.size());
+                m_row.append(u"  ", 2);
+                for (qsizetype i = 0; i < n; ++i)
+                    m_row.append(char16_t(utf8[i]));
+                m_row.append(u':');
+                for (qsizetype i = length - n; i < length; ++i)
+                    m_row.append(char16_t(utf8[i]));
+            } else {
+                m_time.clear();
+                appendUtf8(m_time, utf8, length);
+                appendLogbookDateTime(m_row, QStringView(m_date.data(), m_date.size()),
+                                      QStringView(m_time.data(), m_time.size()));
+            }
             break;
+        }
         case 4: // qrg, kHz. Its quotient would pass through text and back
                 // unchanged (the shortest exact form), so it goes to the mask directly.
             appendFrequency(m_row, leadingNumber(utf8, length) / 1000.0);

@@ -152,6 +152,17 @@ public:
 
     void addRow(const QStringView* cells, int count)
     {
+        for (int c = 0; c < count && c < m_columns; ++c) {
+            if (aliases(cells[c])) {
+                // Texts taken from this list itself: copied before the buffer grows.
+                std::vector<QString> copies;
+                for (int k = 0; k < std::min(count, m_columns); ++k)
+                    copies.push_back(cells[k].toString());
+                std::vector<QStringView> views(copies.begin(), copies.end());
+                addRow(views.data(), int(views.size()));
+                return;
+            }
+        }
         if (m_rows == std::numeric_limits<int>::max())
             throw RuntimeException(QStringLiteral("The list cannot hold more rows."));
         size_t total = 0;
@@ -166,7 +177,8 @@ public:
             starts[c] = at;
             if (c < count) {
                 const auto n = size_t(cells[c].size());
-                std::memcpy(out, cells[c].utf16(), n * sizeof(char16_t));
+                if (n)
+                    std::memcpy(out, cells[c].utf16(), n * sizeof(char16_t));
                 out += n;
                 at += quint32(n);
             }
@@ -181,6 +193,11 @@ public:
     {
         if (row < 0 || row >= m_rows || column < 0 || column >= m_columns)
             return;
+        if (aliases(text)) {
+            const QString copy = text.toString();
+            setCell(row, column, copy);
+            return;
+        }
         const size_t s = storageRow(row);
         const size_t k = s * size_t(m_columns) + size_t(column);
         if (!m_overrides.isEmpty())
@@ -200,7 +217,8 @@ public:
             for (size_t j = k + 1; j < m_starts.size(); ++j)
                 m_starts[j] = quint32(qint64(m_starts[j]) + delta);
         } else if (qsizetype(e - b) == text.size()) {
-            std::memcpy(m_chars.data() + b, text.utf16(), size_t(text.size()) * sizeof(char16_t));
+            if (!text.isEmpty())
+                std::memcpy(m_chars.data() + b, text.utf16(), size_t(text.size()) * sizeof(char16_t));
         } else {
             m_overrides.insert(k, text.toString());
         }
@@ -212,6 +230,7 @@ public:
 
     void clear()
     {
+        m_resetting = true;
         beginResetModel();
         // The room stays for the rows of a refill; what they leave unused is
         // given back when they are announced.
@@ -222,12 +241,15 @@ public:
         m_rows = 0;
         m_announced = 0;
         endResetModel();
+        m_resetting = false;
         postAnnounce();
     }
 
     // Tells the view about the rows added since the last time, all at once.
     void announce()
     {
+        if (m_resetting)
+            return; // the reset itself tells the view
         m_announcePosted = false;
         m_chars.squeeze();
         m_starts.squeeze();
@@ -297,6 +319,12 @@ private:
     }
 
     quint32 position() const { return quint32(m_chars.size()); }
+    bool aliases(QStringView text) const
+    {
+        const auto p = reinterpret_cast<quintptr>(text.utf16());
+        const auto b = reinterpret_cast<quintptr>(m_chars.data());
+        return p && p >= b && p < b + m_chars.capacity() * sizeof(char16_t);
+    }
     quint32 end(size_t k) const { return k + 1 < m_starts.size() ? m_starts[k + 1] : position(); }
 
     QStringView cellAt(size_t k) const
@@ -318,6 +346,7 @@ private:
     int m_rows = 0;
     int m_announced = 0;             // the rows the view knows of
     bool m_announcePosted = false;
+    bool m_resetting = false;
 };
 
 // ---------------------------------------------------------------- painting
