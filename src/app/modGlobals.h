@@ -20,6 +20,7 @@ inline std::unique_ptr<SQLiteDatabase> MLDXdb;
 inline std::unique_ptr<RecordSet> recSetMLDXDB;
 inline QString strSQLTableName;
 inline QString strSQL;                       // the statement that fills the QSO list
+inline QString strSQLPattern;                // the LIKE pattern bound to strSQL's parameter; null when it has none
 
 // Station data
 inline QString strCall;

@@ -47,6 +47,7 @@ void resetGlobals()
     MLDXdb.reset();
     strSQLTableName.clear();
     strSQL.clear();
+    strSQLPattern = QString();
     strCall.clear();
     strName.clear();
     strAddr1.clear();

@@ -1,0 +1,338 @@
+// The list box: rows and cells in one shared buffer, selection that code can
+// change silently and the operator cannot take away, columns, sorting and the
+// background-paint hook.
+#include "Fixtures.h"
+#include "TestMain.h"
+
+#include "ListBox.h"
+
+#include <QHeaderView>
+#include <QImage>
+#include <QSignalSpy>
+
+namespace {
+
+// A shown list with rows "r0", "r1", ... in column 0 and some text in the others.
+struct Shown {
+    QWidget host;
+    ListBox* list;
+    explicit Shown(int rows, int columns = 3)
+    {
+        host.resize(400, 300);
+        list = new ListBox(columns, &host);
+        list->setGeometry(0, 0, 400, 300);
+        for (int r = 0; r < rows; ++r) {
+            list->AddRow(QStringLiteral("r%1").arg(r));
+            for (int c = 1; c < columns; ++c)
+                list->SetCell(r, c, QStringLiteral("c%1.%2").arg(r).arg(c));
+        }
+        host.show();
+        QCoreApplication::processEvents();
+    }
+    QPoint rowCentre(int row) const { return list->visualRect(list->model()->index(row, 0)).center(); }
+    QPoint emptyArea() const
+    {
+        const QRect last = list->visualRect(list->model()->index(list->ListCount() - 1, 0));
+        return QPoint(last.center().x(), last.bottom() + 40);
+    }
+};
+
+} // namespace
+
+class TestListBox : public QObject {
+    Q_OBJECT
+private slots:
+    void cellsWrittenInAnyOrder()
+    {
+        ListBox list(3);
+        QCOMPARE(list.LastIndex(), -1);
+        list.AddRow(QStringView()); // into a list that holds no text yet
+        QCOMPARE(list.Cell(0, 0), QString());
+        list.DeleteAllRows();
+        list.AddRow(QStringLiteral("a"));
+        list.SetCell(0, 1, QStringLiteral("bb"));
+        list.SetCell(0, 2, QStringLiteral("ccc"));
+        const QStringView cells[] = {u"d", u"ee"};
+        list.AddRow(cells, 2); // fewer cells than columns: the rest stay empty
+        QCOMPARE(list.ListCount(), 2);
+        QCOMPARE(list.LastIndex(), 1);
+        QCOMPARE(list.Cell(1, 1), QStringLiteral("ee"));
+        QCOMPARE(list.Cell(1, 2), QString());
+
+        // The last row, a cell before others that hold text: those move.
+        list.SetCell(1, 0, QStringLiteral("dddd"));
+        QCOMPARE(list.Cell(1, 0), QStringLiteral("dddd"));
+        QCOMPARE(list.Cell(1, 1), QStringLiteral("ee"));
+        // Earlier rows: same length, longer, shorter, then back.
+        list.SetCell(0, 1, QStringLiteral("BB"));
+        list.SetCell(0, 0, QStringLiteral("a longer first cell"));
+        list.SetCell(0, 2, QString());
+        QCOMPARE(list.Cell(0, 0), QStringLiteral("a longer first cell"));
+        QCOMPARE(list.Cell(0, 1), QStringLiteral("BB"));
+        QCOMPARE(list.Cell(0, 2), QString());
+        QCOMPARE(list.Cell(1, 0), QStringLiteral("dddd"));
+        list.SetCell(0, 0, QStringLiteral("z"));
+        QCOMPARE(list.Cell(0, 0), QStringLiteral("z"));
+
+        // Text beyond plain ASCII is kept as it is.
+        list.AddRow(QStringLiteral("Jürgen 😀"));
+        QCOMPARE(list.Cell(2, 0), QStringLiteral("Jürgen 😀"));
+
+        // Texts taken from the list itself.
+        list.SetCell(2, 1, list.CellView(0, 0));
+        list.SetCell(0, 1, list.CellView(2, 0));
+        const QStringView own[] = {list.CellView(2, 0), list.CellView(0, 1)};
+        list.AddRow(own, 2);
+        QCOMPARE(list.Cell(2, 1), QStringLiteral("z"));
+        QCOMPARE(list.Cell(0, 1), QStringLiteral("Jürgen 😀"));
+        QCOMPARE(list.Cell(3, 0), QStringLiteral("Jürgen 😀"));
+        QCOMPARE(list.Cell(3, 1), QStringLiteral("Jürgen 😀"));
+        list.AddRow(QStringView()); // an empty row
+        QCOMPARE(list.Cell(4, 0), QString());
+
+        // Outside the list: reads empty, writes nothing.
+        QCOMPARE(list.Cell(5, 0), QString());
+        QCOMPARE(list.Cell(0, 7), QString());
+        QCOMPARE(list.Cell(-1, 0), QString());
+        list.SetCell(9, 0, QStringLiteral("x"));
+        list.SetCell(0, 3, QStringLiteral("x"));
+        QCOMPARE(list.ListCount(), 5);
+
+        list.DeleteAllRows();
+        QCOMPARE(list.ListCount(), 0);
+        QCOMPARE(list.LastIndex(), -1);
+        QCOMPARE(list.Cell(0, 0), QString());
+        list.AddRow(QStringLiteral("again"));
+        QCOMPARE(list.Cell(0, 0), QStringLiteral("again"));
+        QCOMPARE(list.Cell(0, 1), QString());
+    }
+
+    void theViewShowsTheRowsAdded()
+    {
+        Shown s(0);
+        s.list->AddRow(QStringLiteral("one"));
+        s.list->SetCell(0, 2, QStringLiteral("right"));
+        s.list->AddRow(QStringLiteral("two"));
+        QCoreApplication::processEvents();
+        QAbstractItemModel* m = s.list->model();
+        QCOMPARE(m->rowCount(), 2);
+        QCOMPARE(m->columnCount(), 3);
+        QCOMPARE(m->index(1, 0).data().toString(), QStringLiteral("two"));
+        QCOMPARE(m->index(0, 2).data().toString(), QStringLiteral("right"));
+        // A cell changed once the view knows the row shows the new text.
+        s.list->SetCell(0, 2, QStringLiteral("changed"));
+        QCOMPARE(m->index(0, 2).data().toString(), QStringLiteral("changed"));
+    }
+
+    void selectionByCodeRunsNoChange()
+    {
+        Shown s(6);
+        QSignalSpy change(s.list, &ListBox::Change);
+        QCOMPARE(s.list->ListIndex(), -1);
+        s.list->SetSelectionType(ListBox::SelectionType::Multiple);
+        s.list->SetSelected(4, true);
+        s.list->SetSelected(1, true);
+        s.list->SetSelected(2, true);
+        QCOMPARE(s.list->ListIndex(), 1);
+        QCOMPARE(s.list->SelCount(), 3);
+        QVERIFY(s.list->Selected(4) && s.list->Selected(1) && !s.list->Selected(0));
+        QVERIFY(!s.list->Selected(99));
+        for (int r = 0; r < s.list->ListCount(); ++r) // deselecting every row, the last one too
+            s.list->SetSelected(r, false);
+        QCOMPARE(s.list->SelCount(), 0);
+        QCOMPARE(s.list->ListIndex(), -1);
+
+        s.list->SetSelectionType(ListBox::SelectionType::Single);
+        s.list->SetSelected(2, true);
+        s.list->SetSelected(5, true); // single selection: the other one goes
+        QCOMPARE(s.list->SelCount(), 1);
+        QCOMPARE(s.list->ListIndex(), 5);
+        s.list->DeleteAllRows();
+        QCOMPARE(s.list->SelCount(), 0);
+        QCOMPARE(change.count(), 0);
+    }
+
+    void operatorChangesRunChange()
+    {
+        Shown s(6);
+        s.list->SetSelectionType(ListBox::SelectionType::Single);
+        QSignalSpy change(s.list, &ListBox::Change);
+        QTest::mouseClick(s.list->viewport(), Qt::LeftButton, {}, s.rowCentre(2));
+        QCOMPARE(change.count(), 1);
+        QCOMPARE(s.list->ListIndex(), 2);
+        QTest::mouseClick(s.list->viewport(), Qt::LeftButton, {}, s.rowCentre(2));
+        QCOMPARE(change.count(), 1); // the same row again changes nothing
+        QTest::mouseClick(s.list->viewport(), Qt::LeftButton, {}, s.rowCentre(4));
+        QCOMPARE(change.count(), 2);
+        QCOMPARE(s.list->SelCount(), 1);
+        QCOMPARE(s.list->ListIndex(), 4);
+    }
+
+    void lastSelectedRowStays_data()
+    {
+        QTest::addColumn<bool>("multiple");
+        QTest::newRow("single") << false;
+        QTest::newRow("multiple") << true;
+    }
+
+    void lastSelectedRowStays()
+    {
+        QFETCH(bool, multiple);
+        Shown s(4);
+        s.list->SetSelectionType(multiple ? ListBox::SelectionType::Multiple : ListBox::SelectionType::Single);
+        QTest::mouseClick(s.list->viewport(), Qt::LeftButton, {}, s.rowCentre(1));
+        QCOMPARE(s.list->ListIndex(), 1);
+        QSignalSpy change(s.list, &ListBox::Change);
+        QVERIFY(!s.list->indexAt(s.emptyArea()).isValid());
+        QTest::mouseClick(s.list->viewport(), Qt::LeftButton, {}, s.emptyArea());
+        QTest::mouseClick(s.list->viewport(), Qt::LeftButton, Qt::ControlModifier, s.emptyArea());
+        QTest::mouseClick(s.list->viewport(), Qt::LeftButton, Qt::ControlModifier, s.rowCentre(1));
+        QCOMPARE(s.list->SelCount(), 1);
+        QVERIFY(s.list->Selected(1));
+        QCOMPARE(change.count(), 0);
+        // Code still can.
+        s.list->SetSelected(1, false);
+        QCOMPARE(s.list->SelCount(), 0);
+    }
+
+    void multipleSelectionByTheOperator()
+    {
+        Shown s(5);
+        s.list->SetSelectionType(ListBox::SelectionType::Multiple);
+        QTest::mouseClick(s.list->viewport(), Qt::LeftButton, {}, s.rowCentre(3));
+        QTest::mouseClick(s.list->viewport(), Qt::LeftButton, Qt::ControlModifier, s.rowCentre(0));
+        QCOMPARE(s.list->SelCount(), 2);
+        QCOMPARE(s.list->ListIndex(), 0);
+        // With two selected, one of them can be taken away.
+        QTest::mouseClick(s.list->viewport(), Qt::LeftButton, Qt::ControlModifier, s.rowCentre(0));
+        QCOMPARE(s.list->SelCount(), 1);
+        QCOMPARE(s.list->ListIndex(), 3);
+        QTest::mouseClick(s.list->viewport(), Qt::LeftButton, Qt::ShiftModifier, s.rowCentre(1));
+        QCOMPARE(s.list->SelCount(), 3);
+        // Switched to single selection, a click leaves one row.
+        s.list->SetSelectionType(ListBox::SelectionType::Single);
+        QTest::mouseClick(s.list->viewport(), Qt::LeftButton, Qt::ControlModifier, s.rowCentre(4));
+        QCOMPARE(s.list->SelCount(), 1);
+        QCOMPARE(s.list->ListIndex(), 4);
+    }
+
+    void columnWidthsFromOneText()
+    {
+        ListBox list(5);
+        list.SetColumnWidths(QStringLiteral("100, 175, 80, 50, 50"));
+        QCOMPARE(list.ColumnWidths(), QStringLiteral("100, 175, 80, 50, 50"));
+        QCOMPARE(list.horizontalHeader()->sectionSize(1), 175);
+        list.SetColumnWidths(QStringLiteral("30,x, 12"));
+        QCOMPARE(list.ColumnWidths(), QStringLiteral("30, 175, 12, 50, 50"));
+        QVERIFY(list.horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff);
+        QCOMPARE(list.horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
+    }
+
+    void headingsAndAlignments()
+    {
+        ListBox list(3);
+        list.AddRow(QStringLiteral("a"));
+        QCoreApplication::processEvents();
+        QAbstractItemModel* m = list.model();
+        QCOMPARE(m->headerData(1, Qt::Horizontal).toString(), QString());
+        list.SetHeading(1, QStringLiteral("Date/Time"));
+        QCOMPARE(list.Heading(1), QStringLiteral("Date/Time"));
+        QCOMPARE(m->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Date/Time"));
+        list.SetColumnAlignment(0, ListBox::Alignment::Left);
+        list.SetColumnAlignment(1, ListBox::Alignment::Center);
+        list.SetColumnAlignment(2, ListBox::Alignment::Right);
+        QCOMPARE(m->index(0, 0).data(Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask, int(Qt::AlignLeft));
+        QCOMPARE(m->index(0, 1).data(Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask, int(Qt::AlignHCenter));
+        QCOMPARE(m->index(0, 2).data(Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask, int(Qt::AlignRight));
+        QVERIFY(list.HasHeading());
+        list.SetHasHeading(false);
+        QVERIFY(!list.HasHeading());
+        QVERIFY(list.horizontalHeader()->isHidden());
+        list.SetHasHeading(true);
+        QVERIFY(list.HasHeading());
+    }
+
+    void sortKeepsTheSelectionWithItsRows()
+    {
+        Shown s(0);
+        for (const char* t : {"b", "C", "a", "B", "c"})
+            s.list->AddRow(QString::fromLatin1(t));
+        s.list->SetSelectionType(ListBox::SelectionType::Multiple);
+        s.list->SetSelected(0, true); // "b"
+        s.list->SetSelected(4, true); // "c"
+        QSignalSpy change(s.list, &ListBox::Change);
+        QCOMPARE(s.list->SortedColumn(), -1);
+        s.list->Sort(); // no sort column: nothing moves
+        QCOMPARE(s.list->Cell(0, 0), QStringLiteral("b"));
+
+        s.list->SetColumnSortDirection(0, ListBox::SortDescending);
+        s.list->SetSortedColumn(0);
+        s.list->Sort();
+        QStringList order;
+        for (int r = 0; r < s.list->ListCount(); ++r)
+            order << s.list->Cell(r, 0);
+        QCOMPARE(order, (QStringList{"C", "c", "b", "B", "a"})); // letter case ignored, equal ones keep their order
+        QCOMPARE(s.list->SelCount(), 2);
+        QVERIFY(s.list->Selected(1) && s.list->Selected(2));
+        QCOMPARE(change.count(), 0);
+        QVERIFY(s.list->horizontalHeader()->isSortIndicatorShown());
+        QCOMPARE(s.list->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+
+        // Rows added and cells written after sorting land where they are shown.
+        s.list->AddRow(QStringLiteral("new"));
+        QCOMPARE(s.list->Cell(5, 0), QStringLiteral("new"));
+        s.list->SetCell(0, 1, QStringLiteral("first shown"));
+        QCOMPARE(s.list->Cell(0, 1), QStringLiteral("first shown"));
+        QCOMPARE(s.list->Cell(0, 0), QStringLiteral("C"));
+
+        s.list->SetSortedColumn(-1);
+        QVERIFY(!s.list->horizontalHeader()->isSortIndicatorShown());
+    }
+
+    void headingClickSortsUnlessNotSortable()
+    {
+        Shown s(0);
+        for (const char* t : {"m", "z", "a"})
+            s.list->AddRow(QString::fromLatin1(t));
+        QHeaderView* h = s.list->horizontalHeader();
+        const QPoint heading0(h->sectionViewportPosition(0) + 10, h->height() / 2);
+        s.list->SetHeaderType(0, ListBox::HeaderNotSortable);
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, heading0);
+        QCOMPARE(s.list->Cell(0, 0), QStringLiteral("m"));
+        QCOMPARE(s.list->SortedColumn(), -1);
+
+        s.list->SetHeaderType(0, ListBox::HeaderDefault);
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, heading0);
+        QCOMPARE(s.list->SortedColumn(), 0);
+        QCOMPARE(s.list->Cell(0, 0), QStringLiteral("a"));
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, heading0); // again: the other way round
+        QCOMPARE(s.list->ColumnSortDirection(0), ListBox::SortDescending);
+        QCOMPARE(s.list->Cell(0, 0), QStringLiteral("z"));
+    }
+
+    void backgroundHookPaintsEachCell()
+    {
+        Shown s(4);
+        s.list->setShowGrid(false);
+        QSet<QPair<int, int>> seen;
+        s.list->SetCellBackgroundPaint([&](CellGraphics& g, int row, int column) {
+            seen.insert({row, column});
+            if (row == 1) {
+                g.SetForeColor(QColor(255, 0, 0));
+                g.FillRect(0, 0, g.Width(), g.Height());
+            }
+            return false;
+        });
+        const QImage img = s.list->viewport()->grab().toImage();
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 3; ++c)
+                QVERIFY2(seen.contains({r, c}), qPrintable(QStringLiteral("%1,%2").arg(r).arg(c)));
+        const QRect row1 = s.list->visualRect(s.list->model()->index(1, 2));
+        const QRect row2 = s.list->visualRect(s.list->model()->index(2, 2));
+        QCOMPARE(img.pixelColor(row1.right() - 2, row1.center().y()), QColor(255, 0, 0));
+        QVERIFY(img.pixelColor(row2.right() - 2, row2.center().y()) != QColor(255, 0, 0));
+    }
+};
+
+BREVITO_TEST_MAIN(TestListBox)
+#include "test_listbox.moc"
