@@ -1,13 +1,93 @@
-// Composing the label text from the main window's list and controls.
+// Composing the label text from the main window's list and controls: the
+// values are gathered here, composed by LabelText and laid on the print copy
+// and the preview.
 #include "modGlobals.h"
 
+#include "Dialogs.h"
+#include "LabelText.h"
+#include "ListBox.h"
+#include "winHidden.h"
+#include "winMain.h"
+
+#include <QCheckBox>
 #include <QFontDatabase>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTextEdit>
+
+namespace {
+
+LabelText::Inputs inputsFromWindow(ui::winMain* w)
+{
+    LabelText::Inputs in;
+    in.layoutFlag = modGlobals::strSQLRSD;
+    in.ownCall = w->statTxtMyCall()->text();
+    in.qslWord = w->stattxtQSL()->text();
+    in.qslVia = w->textQSLVia()->text();
+    in.station = LabelText::Station::fromGlobals();
+    in.baseFont = LabelText::baseFontName();
+    return in;
+}
+
+LabelText::QsoCells cellsOf(const ListBox* list, int row)
+{
+    return LabelText::QsoCells{list->Cell(row, 0), list->Cell(row, 1), list->Cell(row, 2), list->Cell(row, 3),
+                               list->Cell(row, 4)};
+}
+
+void layOnBothCopies(const LabelText::Label& label, ui::winMain* w)
+{
+    modGlobals::strLabelText = label.text;
+    LabelText::lay(label, ::winHidden()->textAreaLabel(), w->textAreaVisible());
+}
+
+} // namespace
 
 namespace modGlobals {
 
-// Placeholders until the main window's list and controls exist.
-void FormatTextSingleQSO(qint64) {}
-void FormatTextMultiQSO() {}
+void FormatTextSingleQSO(qint64 row)
+{
+    ui::winMain* w = ::winMain();
+    ListBox* list = w->lbDBViewer();
+    const int selected = list->SelCount();
+    if (w->ckBoxMultiLabel()->isChecked() && selected > 0)
+        w->statTxtMultiLabels()->setText(QStringLiteral("Label 1 of ") + QString::number(selected));
+    if (selected == 0)
+        return;
+    // A row outside the list composes nothing.
+    if (row < 0 || row >= list->ListCount())
+        return;
+    const LabelText::Inputs in = inputsFromWindow(w);
+    layOnBothCopies(LabelText::composeSingle(in, cellsOf(list, int(row))), w);
+}
+
+void FormatTextMultiQSO()
+{
+    ui::winMain* w = ::winMain();
+    ListBox* list = w->lbDBViewer();
+    const int n = list->ListCount();
+    if (list->SelCount() > LabelText::kMaxMultiQsoRows) {
+        Dialogs::get().Beep();
+        Dialogs::get().MsgBox(QStringLiteral("A Maximum of 8 QSOs May be Chosen"));
+        ClearSelections();
+        return;
+    }
+    const LabelText::Inputs in = inputsFromWindow(w);
+    QList<LabelText::QsoCells> rows;
+    for (int i = 0; i < n; ++i) {
+        if (!list->Selected(i))
+            continue;
+        rows.append(cellsOf(list, i));
+        if (rows.size() > 1 && !LabelText::sameCall(rows.last().call, rows.first().call)) {
+            Dialogs::get().MsgBox(QStringLiteral("All Entries Must Be for the Same Call!"));
+            ClearSelections();
+            Dialogs::get().Beep();
+            return;
+        }
+        // The text and its styles are laid again after every added row.
+        layOnBothCopies(LabelText::composeMulti(in, rows, rows.size()), w);
+    }
+}
 
 bool FontAvailable(const QString& fontName)
 {

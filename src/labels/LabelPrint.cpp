@@ -1,8 +1,97 @@
-// Printing labels. (Foundation placeholder: prints nothing.)
+// Printing labels: one label at a slot of the label sheet or at the Centered
+// Print position, or one single-QSO label per selected row across pages.
 #include "modGlobals.h"
 
-namespace modGlobals {
-void PrintInfo() {}
-void PrintInfoSingleLabel() {}
-void PreparePrintInfoMultiLabelSingleQSO() {}
+#include "Dialogs.h"
+#include "LabelSheet.h"
+#include "ListBox.h"
+#include "PrintTarget.h"
+#include "winHidden.h"
+#include "winMain.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QRadioButton>
+#include <QTextEdit>
+
+namespace {
+
+// Loads the kept page setup into the new printer setup and shows the print dialog.
+std::unique_ptr<PrintTarget> openPrintJob()
+{
+    if (!modGlobals::strPrinterSetupString.isEmpty())
+        modGlobals::prtSetup->SetSetupString(modGlobals::strPrinterSetupString);
+    std::unique_ptr<PrintTarget> target = PrintTarget::create();
+    target->Open(*modGlobals::prtSetup);
+    return target;
 }
+
+void drawPrintCopy(PrintTarget& target)
+{
+    LabelSheet::DrawLabel(target, *::winHidden()->textAreaLabel()->document(), modGlobals::intXPrint,
+                          modGlobals::intYPrint);
+}
+
+} // namespace
+
+namespace modGlobals {
+
+void PrintInfo()
+{
+    ui::winMain* w = ::winMain();
+    if (w->lbDBViewer()->SelCount() == 0) {
+        Dialogs::get().Beep();
+        Dialogs::get().MsgBox(QStringLiteral("You must select at least one QSO to process!"));
+        return;
+    }
+    if (!w->rbSingleQSO()->isChecked() || !w->ckBoxMultiLabel()->isChecked())
+        PrintInfoSingleLabel();
+    else
+        PreparePrintInfoMultiLabelSingleQSO();
+}
+
+void PrintInfoSingleLabel()
+{
+    prtSetup = std::make_unique<PrinterSetup>();
+    ui::winMain* w = ::winMain();
+    if (w->ckBoxCenterPrint()->isChecked()) {
+        LabelSheet::SetCenteredOrigin(intXPrint, intYPrint);
+    } else {
+        const qint64 row = LabelSheet::WholeNumber(w->popupRow()->currentText());
+        const qint64 column = LabelSheet::WholeNumber(w->popupColumn()->currentText());
+        LabelSheet::SetSlotOrigin(row, column, intXPrint, intYPrint);
+    }
+    std::unique_ptr<PrintTarget> job = openPrintJob();
+    if (!job->isOpen())
+        return;
+    drawPrintCopy(*job);
+    job->End();
+}
+
+void PreparePrintInfoMultiLabelSingleQSO()
+{
+    prtSetup = std::make_unique<PrinterSetup>();
+    ui::winMain* w = ::winMain();
+    const int n = w->lbDBViewer()->ListCount();
+    LabelSlotCursor slot(LabelSheet::WholeNumber(w->popupRow()->currentText()),
+                         LabelSheet::WholeNumber(w->popupColumn()->currentText()));
+    bool firstLabel = true;
+    std::unique_ptr<PrintTarget> job = openPrintJob();
+    // The last list row first: with the newest QSO at the top, the oldest
+    // selected QSO takes the start slot.
+    for (int row = n - 1; row >= 0; --row) {
+        if (!::winMain()->lbDBViewer()->Selected(row))
+            continue;
+        FormatTextSingleQSO(row);
+        if (!firstLabel && slot.advance())
+            job->NewPage(); // ignored when the dialog was cancelled
+        slot.applyTo(intXPrint, intYPrint);
+        if (job->isOpen())
+            drawPrintCopy(*job);
+        firstLabel = false;
+    }
+    job->End();
+    ClearSelections();
+}
+
+} // namespace modGlobals
