@@ -1,0 +1,87 @@
+#include "PdfText.h"
+
+#include <QColor>
+#include <QDebug>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QXmlStreamReader>
+
+namespace testsupport {
+
+QList<PdfWord> PdfText::onPage(int page) const
+{
+    QList<PdfWord> out;
+    for (const PdfWord& w : words)
+        if (w.page == page)
+            out << w;
+    return out;
+}
+
+const PdfWord* PdfText::find(const QString& text) const
+{
+    for (const PdfWord& w : words)
+        if (w.text == text)
+            return &w;
+    return nullptr;
+}
+
+bool havePoppler()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()
+        && !QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty();
+}
+
+PdfText readPdf(const QString& pdf)
+{
+    PdfText out;
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(-1) || p.exitCode() != 0) {
+        qWarning() << "pdftotext failed:" << p.readAllStandardError();
+        return out;
+    }
+    QXmlStreamReader xml(p.readAllStandardOutput());
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("page")) {
+            ++out.pages;
+        } else if (xml.name() == QLatin1String("word")) {
+            const auto a = xml.attributes();
+            PdfWord w;
+            w.page = out.pages;
+            const qreal x0 = a.value(QLatin1String("xMin")).toDouble();
+            const qreal y0 = a.value(QLatin1String("yMin")).toDouble();
+            const qreal x1 = a.value(QLatin1String("xMax")).toDouble();
+            const qreal y1 = a.value(QLatin1String("yMax")).toDouble();
+            w.box = QRectF(QPointF(x0, y0), QPointF(x1, y1));
+            w.text = xml.readElementText();
+            out.words << w;
+        }
+    }
+    return out;
+}
+
+QImage renderPage(const QString& pdf, int page, const QString& prefix)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"),
+                                        QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                        QString::number(page), QStringLiteral("-singlefile"), pdf, prefix});
+    p.waitForFinished(-1);
+    return QImage(prefix + QStringLiteral(".png"));
+}
+
+int redPixels(const QImage& img, const QRect& area)
+{
+    int n = 0;
+    const QRect r = area.intersected(img.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            n += c.red() > 180 && c.green() < 90 && c.blue() < 90;
+        }
+    return n;
+}
+
+} // namespace testsupport

@@ -1,0 +1,30 @@
+#pragma once
+// Reading back a PDF the program printed: every word with its page and box,
+// through poppler's pdftotext, and a page rendered at 72 dpi by pdftoppm.
+#include <QImage>
+#include <QList>
+#include <QRectF>
+#include <QString>
+
+namespace testsupport {
+
+struct PdfWord {
+    int page = 0;
+    QString text;
+    QRectF box; // points from the page's top-left corner
+};
+
+struct PdfText {
+    int pages = 0;
+    QList<PdfWord> words;
+    QList<PdfWord> onPage(int page) const;
+    const PdfWord* find(const QString& text) const;
+};
+
+bool havePoppler();
+PdfText readPdf(const QString& pdf);
+QImage renderPage(const QString& pdf, int page, const QString& prefix);
+// Pixels of a clear red inside `area`.
+int redPixels(const QImage& img, const QRect& area);
+
+} // namespace testsupport

@@ -1,0 +1,399 @@
+// Printing from the main window: the refusal with nothing selected, the
+// choice of routine, the label origin from the popups and Centered Print, the
+// multi-label run over slots and pages, and one run end to end into a PDF.
+#include "Fixtures.h"
+#include "MainWindowFixture.h"
+#include "PdfText.h"
+#include "TestMain.h"
+
+#include "ListBox.h"
+#include "PrinterSetup.h"
+#include "RecordingPrintTarget.h"
+#include "StyledText.h"
+#include "modGlobals.h"
+#include "winHidden.h"
+#include "winMain.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
+#include <QRadioButton>
+#include <QTextEdit>
+
+using namespace testsupport;
+
+namespace {
+
+ScriptedDialogs& scripted()
+{
+    return static_cast<ScriptedDialogs&>(Dialogs::get());
+}
+
+ListBox* list()
+{
+    return winMain()->lbDBViewer();
+}
+
+void selectOnly(const QList<int>& rows)
+{
+    for (int r = 0; r < list()->ListCount(); ++r)
+        list()->SetSelected(r, rows.contains(r));
+}
+
+std::function<bool(QPrinter&)> confirm()
+{
+    return [](QPrinter&) { return true; };
+}
+
+std::function<bool(QPrinter&)> cancel()
+{
+    return [](QPrinter&) { return false; };
+}
+
+void setPopups(int row, int column)
+{
+    winMain()->popupRow()->setCurrentText(QString::number(row));
+    winMain()->popupColumn()->setCurrentText(QString::number(column));
+}
+
+// The call each block was composed for, from its headline.
+QString partnerOf(const RecordedBlock& b)
+{
+    const QString first = b.text.section(QLatin1Char('\n'), 0, 0);
+    return first.section(QLatin1Char(' '), -1);
+}
+
+} // namespace
+
+class TestLabelPrint : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    int m_logs = 0;
+
+    void open(int rows)
+    {
+        const QString path = m_dir.filePath(QStringLiteral("log%1.sql").arg(++m_logs));
+        QVERIFY(writeMldxLog(path, distinctCalls(rows)));
+        openMainWindow(path);
+        QCOMPARE(list()->ListCount(), rows);
+        if (!winMain()->rbSingleQSO()->isChecked())
+            winMain()->rbSingleQSO()->setChecked(true);
+        scripted().clear();
+    }
+
+    void multiLabelMode()
+    {
+        winMain()->ckBoxMultiLabel()->setChecked(true);
+        list()->SetSelectionType(ListBox::SelectionType::Multiple);
+        scripted().clear();
+    }
+
+    // Selects one row and composes it, as the operator's click does.
+    void compose(int row)
+    {
+        selectOnly({row});
+        modGlobals::FormatTextSingleQSO(row);
+    }
+
+private slots:
+    void init()
+    {
+        resetGlobals();
+        scripted().clear();
+        scripted().printAnswers.clear();
+    }
+    void cleanup()
+    {
+        closeAllWindows();
+        resetGlobals();
+    }
+
+    void nothingSelectedIsRefused_data()
+    {
+        QTest::addColumn<int>("mode"); // 0 single, 1 multi QSO, 2 Multi-Label
+        QTest::newRow("single") << 0;
+        QTest::newRow("multi QSO") << 1;
+        QTest::newRow("Multi-Label") << 2;
+    }
+
+    void nothingSelectedIsRefused()
+    {
+        QFETCH(int, mode);
+        open(3);
+        if (mode == 1)
+            winMain()->rbMultiQSO()->setChecked(true);
+        if (mode == 2)
+            multiLabelMode();
+        selectOnly({});
+        scripted().clear();
+        PrintRecorder recorder;
+        scripted().printAnswers.push_back(confirm());
+        modGlobals::PrintInfo();
+        QCOMPARE(scripted().log(),
+                 (QStringList{QStringLiteral("beep"), QStringLiteral("msg:You must select at least one QSO to process!")}));
+        QVERIFY(recorder.jobs.isEmpty());
+    }
+
+    void singleLabelOrigin_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("centred");
+        QTest::addColumn<int>("x");
+        QTest::addColumn<int>("y");
+        QTest::newRow("1,1") << 1 << 1 << false << 5 << 20;
+        QTest::newRow("3,2") << 3 << 2 << false << 300 << 310;
+        QTest::newRow("5,1") << 5 << 1 << false << 5 << 597;
+        QTest::newRow("2,2") << 2 << 2 << false << 300 << 165;
+        QTest::newRow("4,1") << 4 << 1 << false << 5 << 450;
+        QTest::newRow("centred, popups 4,2") << 4 << 2 << true << 148 << 20;
+    }
+
+    void singleLabelOrigin()
+    {
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(bool, centred);
+        QFETCH(int, x);
+        QFETCH(int, y);
+        open(3);
+        compose(1);
+        setPopups(row, column);
+        winMain()->ckBoxCenterPrint()->setChecked(centred);
+        PrintRecorder recorder;
+        scripted().printAnswers.push_back(confirm());
+        modGlobals::PrintInfo();
+        QCOMPARE(recorder.jobs.size(), 1);
+        const RecordedJob& job = recorder.jobs.first();
+        QVERIFY(job.opened && job.ended);
+        QCOMPARE(job.pages, 1);
+        QCOMPARE(job.blocks.size(), 1);
+        const RecordedBlock& b = job.blocks.first();
+        QCOMPARE(QPointF(b.x, b.y), QPointF(x, y));
+        QCOMPARE(QSizeF(b.width, b.height), QSizeF(540, 648));
+        QCOMPARE(b.text, modGlobals::strLabelText);
+        QCOMPARE(modGlobals::intXPrint, x);
+        QCOMPARE(modGlobals::intYPrint, y);
+        // The print copy's print sizes and styles reach the page.
+        QCOMPARE(b.runAt(0)->pointSize, 10.0);
+        QVERIFY(b.runAt(0)->bold);
+        QCOMPARE(b.runAt(40)->pointSize, 8.0);
+    }
+
+    void singleLabelLeavesEverythingAndPrintsAgain()
+    {
+        open(3);
+        compose(2);
+        const QString text = modGlobals::strLabelText;
+        PrintRecorder recorder;
+        scripted().printAnswers.push_back(confirm());
+        scripted().printAnswers.push_back(confirm());
+        modGlobals::PrintInfo();
+        modGlobals::PrintInfo();
+        QCOMPARE(recorder.jobs.size(), 2);
+        QCOMPARE(recorder.jobs[0].blocks.first().text, text);
+        QCOMPARE(recorder.jobs[1].blocks.first().text, text);
+        QCOMPARE(recorder.jobs[1].events, recorder.jobs[0].events);
+        QCOMPARE(list()->SelCount(), 1);
+        QVERIFY(list()->Selected(2));
+        QCOMPARE(modGlobals::strLabelText, text);
+        QCOMPARE(winHidden()->textAreaLabel()->toPlainText(), text);
+        QCOMPARE(winMain()->textAreaVisible()->toPlainText(), text);
+    }
+
+    void cancelledSingleLabelDrawsNothing()
+    {
+        open(3);
+        compose(0);
+        setPopups(2, 2);
+        PrintRecorder recorder;
+        scripted().printAnswers.push_back(cancel());
+        modGlobals::PrintInfo();
+        QCOMPARE(recorder.jobs.size(), 1);
+        QCOMPARE(recorder.jobs.first().events, QStringList{QStringLiteral("cancel")});
+        QVERIFY(recorder.jobs.first().blocks.isEmpty());
+        // The origin was set all the same; nothing else changed.
+        QCOMPARE(modGlobals::intXPrint, 300);
+        QCOMPARE(modGlobals::intYPrint, 165);
+        QCOMPARE(list()->SelCount(), 1);
+        QVERIFY(scripted().messages().isEmpty());
+    }
+
+    void multiQsoPrintsTheComposedLabelOnce()
+    {
+        open(4);
+        winMain()->rbMultiQSO()->setChecked(true);
+        list()->SetSelectionType(ListBox::SelectionType::Multiple);
+        selectOnly({1, 2});
+        StyledText::setText(winHidden()->textAreaLabel()->document(), QStringLiteral("the multi-QSO label"));
+        PrintRecorder recorder;
+        scripted().printAnswers.push_back(confirm());
+        modGlobals::PrintInfo();
+        QCOMPARE(recorder.jobs.size(), 1);
+        QCOMPARE(recorder.jobs.first().blocks.size(), 1);
+        QCOMPARE(recorder.jobs.first().blocks.first().text, QStringLiteral("the multi-QSO label"));
+        QCOMPARE(list()->SelCount(), 2); // a single label keeps the selection
+    }
+
+    void multiLabelRun_data()
+    {
+        QTest::addColumn<int>("startRow");
+        QTest::addColumn<int>("startColumn");
+        QTest::addColumn<int>("labels");
+        QTest::addColumn<QStringList>("events");
+        QTest::newRow("ten from 1,1") << 1 << 1 << 10
+            << QStringList{"open", "draw 1 (5, 20)", "draw 1 (300, 20)", "draw 1 (5, 165)", "draw 1 (300, 165)",
+                           "draw 1 (5, 310)", "draw 1 (300, 310)", "draw 1 (5, 450)", "draw 1 (300, 450)",
+                           "draw 1 (5, 597)", "draw 1 (300, 597)", "end"};
+        QTest::newRow("eleven from 1,1") << 1 << 1 << 11
+            << QStringList{"open", "draw 1 (5, 20)", "draw 1 (300, 20)", "draw 1 (5, 165)", "draw 1 (300, 165)",
+                           "draw 1 (5, 310)", "draw 1 (300, 310)", "draw 1 (5, 450)", "draw 1 (300, 450)",
+                           "draw 1 (5, 597)", "draw 1 (300, 597)", "page 2", "draw 2 (5, 20)", "end"};
+        QTest::newRow("three from 5,2") << 5 << 2 << 3
+            << QStringList{"open", "draw 1 (300, 597)", "page 2", "draw 2 (5, 20)", "draw 2 (300, 20)", "end"};
+        QTest::newRow("two from 2,2") << 2 << 2 << 2
+            << QStringList{"open", "draw 1 (300, 165)", "draw 1 (5, 310)", "end"};
+        QTest::newRow("one") << 3 << 1 << 1 << QStringList{"open", "draw 1 (5, 310)", "end"};
+    }
+
+    void multiLabelRun()
+    {
+        QFETCH(int, startRow);
+        QFETCH(int, startColumn);
+        QFETCH(int, labels);
+        QFETCH(QStringList, events);
+        open(labels + 2);
+        multiLabelMode();
+        setPopups(startRow, startColumn);
+        QList<int> rows;
+        for (int r = 1; r <= labels; ++r)
+            rows << r; // row 0 and the last row stay unselected
+        selectOnly(rows);
+        PrintRecorder recorder;
+        scripted().printAnswers.push_back(confirm());
+        modGlobals::PrintInfo();
+        QCOMPARE(recorder.jobs.size(), 1); // one dialog, one job for the whole run
+        QCOMPARE(recorder.jobs.first().events, events);
+        // From the last list row to the first: the oldest selected QSO first.
+        const QList<RecordedBlock>& blocks = recorder.jobs.first().blocks;
+        for (int i = 0; i < blocks.size(); ++i)
+            QCOMPARE(partnerOf(blocks[i]), list()->Cell(labels - i, 0));
+        QCOMPARE(scripted().log(), QStringList{QStringLiteral("print")});
+        // The selections are cleared afterwards; the popups keep the start slot.
+        QCOMPARE(list()->SelCount(), 0);
+        QCOMPARE(modGlobals::strLabelText, QString());
+        QCOMPARE(winHidden()->textAreaLabel()->toPlainText(), QString());
+        QCOMPARE(winMain()->statTxtMultiLabels()->text(), QString());
+        QCOMPARE(winMain()->popupRow()->currentText(), QString::number(startRow));
+    }
+
+    void cancelledMultiLabelRunStillClears()
+    {
+        open(14);
+        multiLabelMode();
+        setPopups(1, 1);
+        selectOnly({0, 3, 5, 7, 8, 9, 10, 11, 12, 13, 1, 2});
+        PrintRecorder recorder;
+        scripted().printAnswers.push_back(cancel());
+        modGlobals::PrintInfo();
+        QCOMPARE(recorder.jobs.size(), 1);
+        QCOMPARE(recorder.jobs.first().events, QStringList{QStringLiteral("cancel")});
+        QCOMPARE(recorder.jobs.first().pages, 0);
+        QCOMPARE(list()->SelCount(), 0);
+        QCOMPARE(modGlobals::strLabelText, QString());
+        QCOMPARE(winMain()->textAreaVisible()->toPlainText(), QString());
+        // Every row was still composed and the slots advanced: twelve labels
+        // from 1,1 end at row 1, column 2 of the second page.
+        QCOMPARE(modGlobals::intXPrint, 300);
+        QCOMPARE(modGlobals::intYPrint, 20);
+        QVERIFY(scripted().messages().isEmpty());
+    }
+
+    void keptPageSetupIsLoadedIntoEveryPrint()
+    {
+        open(2);
+        compose(0);
+        PrinterSetup chosen;
+        QPageLayout l = chosen.printer().pageLayout();
+        l.setPageSize(QPageSize(QPageSize::A5));
+        l.setOrientation(QPageLayout::Landscape);
+        chosen.printer().setPageLayout(l);
+        modGlobals::strPrinterSetupString = chosen.SetupString();
+        PrintRecorder recorder;
+        bool sawSetup = false;
+        scripted().printAnswers.push_back([&](QPrinter& p) {
+            sawSetup = p.pageLayout().pageSize().id() == QPageSize::A5
+                       && p.pageLayout().orientation() == QPageLayout::Landscape;
+            return false;
+        });
+        PrinterSetup* before = modGlobals::prtSetup.get();
+        modGlobals::PrintInfo();
+        QVERIFY(sawSetup);
+        QVERIFY(modGlobals::prtSetup);
+        QVERIFY(modGlobals::prtSetup.get() != before || before == nullptr);
+    }
+
+    // End to end: a single label and a three-label run into PDF files; the own
+    // call's first word stands at the slot's origin on the right page.
+    void printsIntoPdf()
+    {
+        if (!havePoppler())
+            QSKIP("pdftotext (poppler-utils) is needed");
+        open(5);
+        const QString single = m_dir.filePath(QStringLiteral("single.pdf"));
+        const QString run = m_dir.filePath(QStringLiteral("run.pdf"));
+        auto toPdf = [](const QString& path) {
+            return [path](QPrinter& p) {
+                p.setOutputFormat(QPrinter::PdfFormat);
+                p.setOutputFileName(path);
+                return true;
+            };
+        };
+        compose(1);
+        setPopups(3, 2);
+        scripted().printAnswers.push_back(toPdf(single));
+        modGlobals::PrintInfo();
+        const PdfText one = readPdf(single);
+        QCOMPARE(one.pages, 1);
+        QVERIFY(!one.words.isEmpty());
+        QCOMPARE(one.words.first().text, QStringLiteral("Q1ABC"));
+        QVERIFY2(qAbs(one.words.first().box.left() - 300) < 2 && qAbs(one.words.first().box.top() - 310) < 2,
+                 qPrintable(QStringLiteral("at (%1, %2)").arg(one.words.first().box.left()).arg(one.words.first().box.top())));
+        QVERIFY(one.find(QStringLiteral("K1A01")));
+
+        multiLabelMode();
+        setPopups(5, 2);
+        selectOnly({0, 2, 4});
+        scripted().printAnswers.push_back(toPdf(run));
+        modGlobals::PrintInfo();
+        const PdfText three = readPdf(run);
+        QCOMPARE(three.pages, 2);
+        const QList<QPointF> origins{{300, 597}, {5, 20}, {300, 20}};
+        const QList<int> pages{1, 2, 2};
+        const QStringList calls{QStringLiteral("K1A04"), QStringLiteral("K1A02"), QStringLiteral("K1A00")};
+        int found = 0;
+        for (const PdfWord& w : three.words) {
+            if (w.text != QLatin1String("Q1ABC"))
+                continue;
+            QVERIFY(found < 3);
+            QCOMPARE(w.page, pages[found]);
+            QVERIFY2(qAbs(w.box.left() - origins[found].x()) < 2 && qAbs(w.box.top() - origins[found].y()) < 2,
+                     qPrintable(QStringLiteral("label %1 at (%2, %3)").arg(found).arg(w.box.left()).arg(w.box.top())));
+            const PdfWord* call = three.find(calls[found]);
+            QVERIFY(call);
+            QCOMPARE(call->page, pages[found]);
+            ++found;
+        }
+        QCOMPARE(found, 3);
+        if (qEnvironmentVariableIsSet("BREVITO_KEEP_PDF"))
+            QFile::copy(run, qEnvironmentVariable("BREVITO_KEEP_PDF"));
+    }
+};
+
+BREVITO_TEST_MAIN(TestLabelPrint)
+#include "test_labelprint.moc"
