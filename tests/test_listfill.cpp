@@ -263,6 +263,10 @@ private slots:
         QVERIFY(list()->ListCount() > 0);
         for (const QString& call : column(0))
             QVERIFY2(call.contains(QLatin1String("dl"), Qt::CaseInsensitive), qPrintable(call));
+        // A list statement put in place while the search pattern is still set.
+        modGlobals::strSQL = listQuery;
+        modGlobals::UpdateListBox(modGlobals::strSQL);
+        QCOMPARE(list()->ListCount(), flag == QLatin1String("SQL") ? kMldxRows.size() : kLogbookRows.size());
         QVERIFY(scripted().log().isEmpty());
     }
 

@@ -49,8 +49,10 @@ void OpenDatabase()
 
 void UpdateListBox(const QString& sql)
 {
+    // Only the search statement has a parameter; a list statement set without
+    // clearing the pattern runs as it is.
     QStringList binds;
-    if (!strSQLPattern.isNull())
+    if (!strSQLPattern.isNull() && sql.contains(QLatin1Char('?')))
         binds << strSQLPattern;
     std::unique_ptr<RecordSet> rs = MLDXdb ? MLDXdb->SQLSelect(sql, binds) : nullptr;
     if (!rs) {
