@@ -85,6 +85,24 @@ std::function<bool(QPrinter&)> printToPdf(const QString& path)
     };
 }
 
+// Sizes in points: the 8-pt word "Confirms" as wide as the font says, the
+// 10-pt call W2XYZ 10/8 as tall as it.
+void checkPointSizes(const PdfText& text)
+{
+    QPrinter ref(QPrinter::HighResolution);
+    const qreal scale = ref.logicalDpiX() / 72.0;
+    QFont mono(Mono);
+    mono.setPointSizeF(8);
+    const qreal confirms = QFontMetricsF(mono, &ref).horizontalAdvance(QStringLiteral("Confirms")) / scale;
+    const PdfWord* c = text.find(QStringLiteral("Confirms"));
+    const PdfWord* call = text.find(QStringLiteral("W2XYZ"));
+    QVERIFY(c && call);
+    QVERIFY2(qAbs(c->box.width() - confirms) < 0.5,
+             qPrintable(QStringLiteral("%1 against %2").arg(c->box.width()).arg(confirms)));
+    QVERIFY2(qAbs(call->box.height() / c->box.height() - 1.25) < 0.03,
+             qPrintable(QStringLiteral("%1 / %2").arg(call->box.height()).arg(c->box.height())));
+}
+
 QString runText(const RecordedRun& r)
 {
     return QStringLiteral("%1+%2 %3 %4%5%6%7 %8")
@@ -261,20 +279,10 @@ private slots:
                 QVERIFY2(block.adjusted(-0.5, -0.5, 0.5, 0.5).contains(w.box), qPrintable(w.text));
         }
 
-        // Sizes in points: an 8-pt word as wide as the font says, the 10-pt
-        // call 10/8 as tall as an 8-pt word.
-        QPrinter ref(QPrinter::HighResolution);
-        const qreal scale = ref.logicalDpiX() / 72.0;
-        QFont mono(Mono);
-        mono.setPointSizeF(8);
-        const qreal confirms = QFontMetricsF(mono, &ref).horizontalAdvance(QStringLiteral("Confirms")) / scale;
-        const PdfWord* c = text.find(QStringLiteral("Confirms"));
+        checkPointSizes(text);
+        if (QTest::currentTestFailed())
+            return;
         const PdfWord* call = text.find(QStringLiteral("W2XYZ"));
-        QVERIFY(c && call);
-        QVERIFY2(qAbs(c->box.width() - confirms) < 0.5,
-                 qPrintable(QStringLiteral("%1 against %2").arg(c->box.width()).arg(confirms)));
-        QVERIFY2(qAbs(call->box.height() / c->box.height() - 1.25) < 0.03,
-                 qPrintable(QStringLiteral("%1 / %2").arg(call->box.height()).arg(c->box.height())));
 
         // The partner call is red; the own call is not.
         const QImage img = renderPage(pdf, 1, dir.filePath(QStringLiteral("page1")));
@@ -304,18 +312,7 @@ private slots:
         target.End();
 
         const PdfText text = readPdf(pdf);
-        QPrinter ref(QPrinter::HighResolution);
-        const qreal scale = ref.logicalDpiX() / 72.0;
-        QFont mono(Mono);
-        mono.setPointSizeF(8);
-        const qreal confirms = QFontMetricsF(mono, &ref).horizontalAdvance(QStringLiteral("Confirms")) / scale;
-        const PdfWord* c = text.find(QStringLiteral("Confirms"));
-        const PdfWord* call = text.find(QStringLiteral("W2XYZ"));
-        QVERIFY(c && call);
-        QVERIFY2(qAbs(c->box.width() - confirms) < 0.5,
-                 qPrintable(QStringLiteral("%1 against %2").arg(c->box.width()).arg(confirms)));
-        QVERIFY2(qAbs(call->box.height() / c->box.height() - 1.25) < 0.03,
-                 qPrintable(QStringLiteral("%1 / %2").arg(call->box.height()).arg(c->box.height())));
+        checkPointSizes(text);
         // The document itself keeps its pixel sizes.
         QCOMPARE(StyledText::styleAt(&doc, 6)->size, 8.0f);
     }

@@ -131,20 +131,28 @@ QAction* MenuBar1::makeItem(const ItemSpec& entry, QMenu* menu)
     return a;
 }
 
-void MenuBar1::Untitled0()
+QMenu* MenuBar1::makeMenu(const ItemSpec& entry)
 {
-    const auto& t = itemTable();
-    m_file = new QMenu();
-    m_file->setObjectName(QString::fromLatin1(t[0].name));
-    m_file->menuAction()->setObjectName(QString::fromLatin1(t[0].name));
-    m_file->menuAction()->setProperty("autoEnabled", t[0].autoEnabled);
-    m_file->menuAction()->setProperty("kind", int(t[0].kind));
-    m_file->setTitle(QString::fromUtf8(t[0].text));
-    m_items.append(m_file->menuAction());
-    connect(m_file, &QMenu::aboutToShow, this, [] {
+    auto* menu = new QMenu();
+    menu->setObjectName(QString::fromLatin1(entry.name));
+    QAction* a = menu->menuAction();
+    a->setObjectName(QString::fromLatin1(entry.name));
+    a->setProperty("autoEnabled", entry.autoEnabled);
+    a->setProperty("kind", int(entry.kind));
+    menu->setTitle(QString::fromUtf8(entry.text));
+    m_items.append(a);
+    // AutoEnabled: the items are brought up to date each time the menu is shown.
+    connect(menu, &QMenu::aboutToShow, this, [] {
         if (Brevito* app = App())
             app->updateMenuEnabling();
     });
+    return menu;
+}
+
+void MenuBar1::Untitled0()
+{
+    const auto& t = itemTable();
+    m_file = makeMenu(t[0]);
     for (int i = 1; i <= 4; ++i)
         makeItem(t[i], menuNamed(QString::fromLatin1(t[i].menu)));
 }
@@ -152,13 +160,7 @@ void MenuBar1::Untitled0()
 void MenuBar1::Untitled1()
 {
     const auto& t = itemTable();
-    m_edit = new QMenu();
-    m_edit->setObjectName(QString::fromLatin1(t[5].name));
-    m_edit->menuAction()->setObjectName(QString::fromLatin1(t[5].name));
-    m_edit->menuAction()->setProperty("autoEnabled", t[5].autoEnabled);
-    m_edit->menuAction()->setProperty("kind", int(t[5].kind));
-    m_edit->setTitle(QString::fromUtf8(t[5].text));
-    m_items.append(m_edit->menuAction());
+    m_edit = makeMenu(t[5]);
     for (int i = 6; i < t.size(); ++i)
         makeItem(t[i], menuNamed(QString::fromLatin1(t[i].menu)));
 }

@@ -51,6 +51,7 @@ public:
     static QString shortcutToQt(const QString& text);
 
 private:
+    QMenu* makeMenu(const ItemSpec& entry);
     QAction* makeItem(const ItemSpec& entry, QMenu* menu);
     QMenu* menuNamed(const QString& name) const;
 
