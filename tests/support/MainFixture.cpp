@@ -2,12 +2,14 @@
 
 #include "DemoLog.h"
 #include "Fixtures.h"
+#include "ListBox.h"
 #include "PrefsFormat.h"
 #include "winPreferences.h"
 
 #include <QAbstractEventDispatcher>
 #include <QFile>
 #include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 
 namespace testsupport {
@@ -61,6 +63,48 @@ bool writeDemoLog(const QString& path, int count)
     return true;
 }
 
+QStringList knownCalls()
+{
+    return {"K1ABC", "W2DEF", "K1ABC", "DL3GHI", "K1ABC", "K1ABC", "W2DEF",
+            "K1ABC", "K1ABC", "K1ABC", "K1ABC", "K1ABC", "K1ABC"};
+}
+
+bool writeKnownLog(const QString& path)
+{
+    const QStringList calls = knownCalls();
+    const QStringList modes = {"FT8", "CW", "SSB"};
+    QStringList sql;
+    const bool mldx = path.endsWith(QLatin1String("sql"), Qt::CaseInsensitive);
+    if (mldx)
+        sql << QStringLiteral("CREATE TABLE qso_table (pk INTEGER PRIMARY KEY, call TEXT, qso_start REAL, "
+                              "rx_frequency REAL, mode TEXT, rst_sent TEXT)");
+    else
+        sql << QStringLiteral("CREATE TABLE logbook (id INTEGER PRIMARY KEY, callsign TEXT, date TEXT, time TEXT, "
+                              "qrg REAL, mode TEXT, rsttx TEXT)");
+    // Stored oldest first, so only the query's order puts the newest on top.
+    for (int i = int(calls.size()) - 1; i >= 0; --i) {
+        const QString mode = modes.at(i % 3);
+        if (mldx)
+            sql << QStringLiteral("INSERT INTO qso_table (call, qso_start, rx_frequency, mode, rst_sent) "
+                                  "VALUES ('%1', %2, %3, '%4', '59%5')")
+                       .arg(calls.at(i))
+                       .arg(1600000000 - i * 3600)
+                       .arg(14.074 + i / 1000.0)
+                       .arg(mode)
+                       .arg(i % 10);
+        else
+            sql << QStringLiteral("INSERT INTO logbook (callsign, date, time, qrg, mode, rsttx) "
+                                  "VALUES ('%1', '2021-03-%2', '09%3', %4, '%5', '59%6')")
+                       .arg(calls.at(i))
+                       .arg(28 - i, 2, 10, QLatin1Char('0'))
+                       .arg(i + 10)
+                       .arg(14074 + i)
+                       .arg(mode)
+                       .arg(i % 10);
+    }
+    return execSql(path, sql);
+}
+
 ui::winPreferences* openPrefsWindow()
 {
     for (BWindow* w : BWindow::openWindows())
@@ -93,6 +137,14 @@ void ModalOperator::waiting()
                 emit p->closed(); // ends the modal loop all the same
         }
     });
+}
+
+void clickRow(ListBox* list, int row, Qt::KeyboardModifiers modifiers)
+{
+    QCoreApplication::processEvents(); // rows just added are shown
+    const QModelIndex i = list->model()->index(row, 0);
+    list->scrollTo(i);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, list->visualRect(i).center());
 }
 
 void fillPrefsWindow(ui::winPreferences* w, const QStringList& values)

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <functional>
 
+class ListBox;
 namespace ui { class winPreferences; class winMain; }
 
 namespace testsupport {
@@ -23,6 +24,10 @@ void removePrefsFiles();
 // Writes a made-up log of `count` QSOs at `path`: the MacLoggerDX layout when
 // the path ends in "sql", the logbook layout otherwise. False on failure.
 bool writeDemoLog(const QString& path, int count);
+// Writes a small log of known QSOs in the layout its ending chooses, and
+// gives the call of each list row, newest first.
+bool writeKnownLog(const QString& path);
+QStringList knownCalls();
 
 // The open preferences window, or nothing.
 ui::winPreferences* openPrefsWindow();
@@ -41,6 +46,9 @@ private:
     std::function<void(ui::winPreferences*)> m_action;
     QList<QPointer<ui::winPreferences>> m_handled;
 };
+
+// Clicks a row of the list as the operator does, with keys held.
+void clickRow(ListBox* list, int row, Qt::KeyboardModifiers modifiers = {});
 
 // Types the values into the window's nine fields, in file order.
 void fillPrefsWindow(ui::winPreferences* w, const QStringList& values);
