@@ -88,6 +88,12 @@ double refillMs(const QString& sql, double* paintMs = nullptr)
     return ms;
 }
 
+// The main window without its start: the benchmark connects the logs itself.
+class BenchMain : public ui::winMain {
+protected:
+    void Event_Open() override {}
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -101,6 +107,7 @@ int main(int argc, char** argv)
     _ApplicationAddMenuHandlers();
     App()->Event_Open();
     Dialogs::install(new ScriptedDialogs);
+    (new BenchMain)->runOpen();
     const int runs = argc > 1 ? qMax(1, atoi(argv[1])) : 5;
     const qint64 largest = argc > 2 ? atoll(argv[2]) : 1000000;
 

@@ -57,6 +57,13 @@ const QString kMldxList =
 const QString kLogbookList =
     QStringLiteral("Select callsign, date, time, qrg, mode, rsttx from logbook order by date desc");
 
+// The main window as its layout leaves it: its own start does not run, so the
+// tests set up the program-wide state themselves. The accessor finds it while it is open.
+class DesignMain : public ui::winMain {
+protected:
+    void Event_Open() override {}
+};
+
 ListBox* list()
 {
     return winMain()->lbDBViewer();
@@ -136,6 +143,7 @@ private slots:
     {
         testsupport::resetGlobals();
         scripted().clear();
+        (new DesignMain)->runOpen();
     }
     void cleanup()
     {

@@ -1,6 +1,7 @@
 // The main window: its properties, its thirty controls, their fonts, tooltips
 // and tab order, the accessors, and which handler runs for which change.
 #include "Fixtures.h"
+#include "MainFixture.h"
 #include "TestMain.h"
 
 #include "ListBox.h"
@@ -60,10 +61,18 @@ KIND(statTxtMultiLabels, QLabel);
 
 namespace {
 
-// Records which handler ran, in order.
+// A main window as its layout leaves it: its start (reading the preferences,
+// opening the log, the defaults) does not run. The accessor finds it while it is open.
+class DesignMain : public ui::winMain {
+protected:
+    void Event_Open() override {}
+};
+
+// Records which handler ran, in order; its start does not run either.
 class SpyMain : public ui::winMain {
 public:
     QStringList ran;
+    void Event_Open() override {}
     void lbDBViewer_Change() override { ran << QStringLiteral("lbDBViewer_Change"); }
     void rbPlease_Action() override { ran << QStringLiteral("rbPlease_Action"); }
     void rbTnx_Action() override { ran << QStringLiteral("rbTnx_Action"); }
@@ -98,7 +107,11 @@ QWidget* control(ui::winMain* w, const QString& name)
 class TestMainWindow : public QObject {
     Q_OBJECT
 private slots:
-    void init() { testsupport::resetGlobals(); }
+    void init()
+    {
+        testsupport::resetGlobals();
+        (new DesignMain)->runOpen();
+    }
     void cleanup() { testsupport::closeAllWindows(); }
 
     void windowProperties()
@@ -403,11 +416,19 @@ private slots:
         QVERIFY(w->Close());
         QVERIFY(w->isClosed());
         QVERIFY(h->isClosed());
-        // The next use makes a new main window in its design-time state.
+        // The next use makes a new main window, which runs its start anew.
+        QTemporaryDir dir;
+        const QString log = dir.filePath(QStringLiteral("log.sql"));
+        QVERIFY(testsupport::writeDemoLog(log, 3));
+        testsupport::writePrefsFile(testsupport::stationFor(log));
         ui::winMain* again = winMain();
         QVERIFY(again != w);
         QVERIFY(!again->isClosed());
-        QCOMPARE(again->statTxtSQLFile()->text(), QStringLiteral("SQL File"));
+        QCOMPARE(again->statTxtSQLFile()->text(), log);
+        QCOMPARE(again->lbDBViewer()->ListCount(), 3);
+        QVERIFY(!winHidden()->isClosed());
+        QVERIFY(again->Close());
+        testsupport::removePrefsFiles();
     }
 };
 

@@ -3,11 +3,14 @@
 
 #include "Dialogs.h"
 #include "PrefsFormat.h"
+#include "RequiredFields.h"
+#include "winMain.h"
 #include "winPreferences.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSaveFile>
 
 namespace modGlobals {
@@ -34,12 +37,15 @@ QString& property(PrefsFormat::Key k)
     return strSQLFileLocation;
 }
 
-bool anyRequiredBlank()
+// Shows the preferences window and waits until it has closed. False when the
+// main window that waits on this read was closed meanwhile (Quit confirmed in
+// the window): the program is ending, and the read goes no further.
+bool showPreferencesModally()
 {
-    for (const QString* v : {&strSQLFileLocation, &strCall, &strName, &strAddr1, &strCityEtc, &strCountry})
-        if (PrefsFormat::isBlank(*v))
-            return true;
-    return false;
+    QPointer<ui::winMain> waiting = openWinMain();
+    const bool mainWasOpen = waiting;
+    ::winPreferences()->ShowModal();
+    return !mainWasOpen || (waiting && !waiting->isClosed());
 }
 
 FolderItem prefsFileInPreferencesFolder()
@@ -112,7 +118,8 @@ bool ReadPrefsFile()
         dlg.MsgBox(QStringLiteral("No Preference File Found, Please enter information"), Dialogs::CodeCaution, QString());
         // A Save in the window writes the file and reads it in a nested call,
         // which replaces the file references and the connection.
-        ::winPreferences()->ShowModal();
+        if (!showPreferencesModally())
+            return false;
     } else if (current && old) {
         PrefsFileOld->Delete();
     } else if (old) {
@@ -154,10 +161,11 @@ bool ReadPrefsFile()
     }
 
     // 7. Checked once; whatever the window leaves goes on to be connected.
-    if (anyRequiredBlank()) {
+    if (RequiredFields::anyBlank()) {
         dlg.Beep();
         dlg.MsgBox(QStringLiteral("You must enter all required fields in preferences!"));
-        ::winPreferences()->ShowModal();
+        if (!showPreferencesModally())
+            return false;
     }
 
     // 8.

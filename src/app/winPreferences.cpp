@@ -3,12 +3,20 @@
 #include "Dialogs.h"
 #include "FileTypes1.h"
 #include "FolderItem.h"
+#include "ListQueries.h"
+#include "QsoCells.h"
+#include "RequiredFields.h"
+#include "StyledText.h"
 #include "modGlobals.h"
+#include "winHidden.h"
+#include "winMain.h"
 
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTextEdit>
 #include <iterator>
 
 namespace {
@@ -188,21 +196,91 @@ QLabel* winPreferences::StaticText16() const { return control<QLabel>(this, "Sta
 QLabel* winPreferences::StaticText17() const { return control<QLabel>(this, "StaticText17"); }
 QPushButton* winPreferences::butQuit() const { return control<QPushButton>(this, "butQuit"); }
 
-// Provisional: Cancel, Save and Quit only close the window until the close
-// protocol and Save are completed.
 void winPreferences::butCancel_Action()
 {
-    ::winPreferences()->Close();
-}
-
-void winPreferences::butSave_Action()
-{
+    modGlobals::strButton = QStringLiteral("Cancel");
     ::winPreferences()->Close();
 }
 
 void winPreferences::butQuit_Action()
 {
+    modGlobals::strButton = QStringLiteral("Quit");
     ::winPreferences()->Close();
+}
+
+void winPreferences::butSave_Action()
+{
+    using namespace modGlobals;
+    QPointer<winPreferences> self(this);
+
+    // 1. Taken over before the test, so a refused Save leaves them in memory.
+    strSQLFileLocation = textSQLFileLocation()->text();
+    strCall = textCall()->text();
+    strName = textName()->text();
+    strAddr1 = textAddr1()->text();
+    strAddr2 = textAddr2()->text();
+    strCityEtc = textCityEtc()->text();
+    strCountry = textCountry()->text();
+    strCounty = TextCounty()->text();
+    strGridSquare = TextGridSquare()->text();
+
+    // 2. to 4.
+    strButton = QStringLiteral("Save");
+    if (RequiredFields::anyBlank()) {
+        CancelDialogBox();
+        return;
+    }
+
+    // 5. to 7. The read-back connects a new database object; its failures
+    // are reported there, and Save goes on.
+    strButton.clear();
+    WritePrefsFile();
+    ReadPrefsFile();
+    OpenDatabase();
+
+    // 8.
+    const QsoCells::Layout layout = QsoCells::layoutFor(strSQLRSD);
+    if (layout == QsoCells::Layout::MacLoggerDX) {
+        // A log whose schema has no entry names no table either: the list
+        // query was not built, as when the lookup failed.
+        if (!recSetMLDXDB || strSQL == ListQueries::tableNameQuery()) {
+            Dialogs::get().MsgBox(QStringLiteral("Error in SQL String in winPreferences butSave-Action: ") + strSQL);
+            return;
+        }
+        strSQL = ListQueries::tableNameQuery();
+        recSetMLDXDB = MLDXdb ? MLDXdb->SQLSelect(strSQL) : nullptr;
+        if (!recSetMLDXDB || recSetMLDXDB->atEnd()) {
+            Dialogs::get().MsgBox(QStringLiteral("Error in SQL String in winPreferences-Save: ") + strSQL);
+            return;
+        }
+        strSQLTableName = recSetMLDXDB->IdxField(1);
+        // Read to the end, so that no open statement keeps a lock on the log.
+        while (!recSetMLDXDB->atEnd())
+            recSetMLDXDB->MoveNext();
+    }
+    strSQL = ListQueries::listQuery(layout, strSQLTableName);
+    strSQLPattern = QString();
+
+    // 9. to 11. When no main window was open, step 7 made one and ran its
+    // start; if that failed again, there is nothing to refresh, and this
+    // window stays open for another choice of log.
+    ui::winMain* main = openWinMain();
+    if (!main)
+        return;
+    main->statTxtMyCall()->setText(strCall);
+    main->statTxtSQLFile()->setText(strSQLFileLocation);
+    UpdateListBox(strSQL);
+    main = openWinMain();
+    if (!main)
+        return;
+    main->rbPlease()->setChecked(true);
+    main->rbTnx()->setChecked(false);
+    StyledText::setText(::winHidden()->textAreaLabel()->document(), QString());
+    StyledText::setText(main->textAreaVisible()->document(), QString());
+
+    // 12. With strButton empty the close request asks nothing.
+    if (self && !self->isClosed())
+        ::winPreferences()->Close();
 }
 
 void winPreferences::butChange_Action()

@@ -26,11 +26,10 @@ void ClearSelections()
 
 void ClearListBox()
 {
-    ListBox* list = ::winMain()->lbDBViewer();
-    const int n = list->ListCount();
-    // Deselecting by code does not run the list's Change handler.
-    for (int row = 0; row < n; ++row)
-        list->SetSelected(row, false);
+    // Every row at once, the last one as well: deselecting by code does not
+    // run the list's Change handler, and the operator's rule that one row
+    // stays selected does not hold here.
+    ::winMain()->lbDBViewer()->DeselectAll();
 }
 
 } // namespace modGlobals

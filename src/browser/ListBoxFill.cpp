@@ -43,8 +43,13 @@ void OpenDatabase()
             recSetMLDXDB->MoveNext();
     }
     strSQL = ListQueries::listQuery(layout, strSQLTableName);
-    ::winMain()->statTxtMyCall()->setText(strCall);
-    ::winMain()->statTxtSQLFile()->setText(strSQLFileLocation);
+    // Reached once: when no main window is open this makes one, and when its
+    // start fails again it is closed and left alone rather than made anew.
+    ui::winMain* w = ::winMain();
+    if (w->isClosed())
+        return;
+    w->statTxtMyCall()->setText(strCall);
+    w->statTxtSQLFile()->setText(strSQLFileLocation);
 }
 
 void UpdateListBox(const QString& sql)

@@ -1,9 +1,11 @@
 #include "winMain.h"
 
+#include "Brevito.h"
 #include "Fonts.h"
 #include "ListBox.h"
 #include "ListQueries.h"
 #include "MenuBar1.h"
+#include "StyledText.h"
 #include "modGlobals.h"
 #include "winHidden.h"
 
@@ -284,33 +286,6 @@ bool winMain::lbDBViewer_CellBackgroundPaint(CellGraphics& g, int row, int colum
     return false;
 }
 
-// Provisional: the selection, PSE/TNX, QSL-via, clear, print and mode
-// handlers below do nothing yet.
-void winMain::lbDBViewer_Change() {}
-void winMain::rbPlease_Action() {}
-void winMain::rbTnx_Action() {}
-void winMain::textQSLVia_LostFocus() {}
-void winMain::textQSLVia_TextChange() {}
-void winMain::butCallSrchClear_Action() {}
-
-void winMain::txtCall_TextChange()
-{
-    // The typed text goes to the statement as a bound pattern, never into its text.
-    const QString searchText = txtCall()->text().toUpper();
-    const QsoCells::Layout layout = QsoCells::layoutFor(modGlobals::strSQLRSD);
-    modGlobals::strSQL = ListQueries::searchQuery(layout, modGlobals::strSQLTableName);
-    modGlobals::strSQLPattern = ListQueries::searchPattern(searchText);
-    modGlobals::UpdateListBox(modGlobals::strSQL);
-}
-
-void winMain::butQSLViaClear_Action() {}
-void winMain::rbSingleQSO_Action() {}
-void winMain::rbMultiQSO_Action() {}
-void winMain::butClearSel_Action() {}
-void winMain::butPrint_Action() {}
-void winMain::ckBoxCenterPrint_Action() {}
-void winMain::ckBoxMultiLabel_Action() {}
-
 QAction* winMain::menuItem(const char* name) const
 {
     return ::MenuBar1()->item(QString::fromLatin1(name));
@@ -333,8 +308,42 @@ QAction* winMain::FileClose() const { return menuItem("FileClose"); }
 
 void winMain::Event_Open()
 {
-    // Provisional: the start sequence (preferences, log, defaults, first
-    // fill) is not built yet.
+    // A confirmed Quit in a preferences window that the start waits on closes
+    // this window; it must not be deleted while its Open event is still running.
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    startSequence();
+    setAttribute(Qt::WA_DeleteOnClose, true);
+    if (isClosed())
+        deleteLater();
+}
+
+void winMain::startSequence()
+{
+    const bool read = modGlobals::ReadPrefsFile();
+    if (isClosed())
+        return; // Quit in the preferences window: the program is ending
+    if (!read) {
+        Close();
+        return;
+    }
+    modGlobals::OpenDatabase();
+    if (isClosed())
+        return;
+    // Turning these on runs their handlers: single selection and the first
+    // fill, then the "PSE QSL" caption.
+    rbSingleQSO()->setChecked(true);
+    if (isClosed())
+        return;
+    rbPlease()->setChecked(true);
+    if (isClosed())
+        return;
+    StyledText::setText(::winHidden()->textAreaLabel()->document(), QString());
+    ::winHidden()->Hide();
+    statTxtMultiLabels()->setText(QString());
+    ckBoxCenterPrint()->setChecked(false);
+    StyledText::setText(textAreaVisible()->document(), QString());
+    statTextVersion()->setText(QStringLiteral("V. ") + App()->ShortVersion + QStringLiteral(" Universal"));
+    modGlobals::UpdateListBox(modGlobals::strSQL);
 }
 
 void winMain::Event_Close()
@@ -355,8 +364,19 @@ bool winMain::eventFilter(QObject* watched, QEvent* event)
 
 } // namespace ui
 
+ui::winMain* openWinMain()
+{
+    for (BWindow* w : BWindow::openWindows())
+        if (auto* m = qobject_cast<ui::winMain*>(w))
+            return m;
+    return nullptr;
+}
+
 ui::winMain* winMain()
 {
-    static QPointer<ui::winMain> w;
-    return singleInstance(w);
+    if (ui::winMain* open = openWinMain())
+        return open;
+    auto* w = new ui::winMain;
+    w->runOpen();
+    return w;
 }

@@ -78,6 +78,11 @@ public:
     virtual void ckBoxCenterPrint_Action();
     virtual void ckBoxMultiLabel_Action();
 
+    // Rebuilds the label text after a change: in Single QSO mode the row
+    // stored at the operator's last selection change, in Multi QSO mode the
+    // rows selected now.
+    virtual void reCompose();
+
     // The items of the window's menu bar.
     QAction* EditMenu() const;
     QAction* EditPreferences() const;
@@ -101,6 +106,7 @@ protected:
 
 private:
     QAction* menuItem(const char* name) const;
+    void startSequence();
 
     ListBox* m_lbDBViewer = nullptr;
     QLabel* m_statTxtSQLFile = nullptr;
@@ -135,4 +141,9 @@ private:
 };
 }
 
+// The main window: the open one (also while its Open event runs), otherwise a
+// new one whose Open event has run. A window that closed itself in its Open
+// event is still returned; the next call makes a new one.
 ui::winMain* winMain();
+// The open main window, or nothing; never makes one.
+ui::winMain* openWinMain();

@@ -540,6 +540,13 @@ void ListBox::SetSelected(int row, bool selected)
     selectionModel()->select(i, how);
 }
 
+void ListBox::DeselectAll()
+{
+    announceRows();
+    CodeChange code(this);
+    selectionModel()->clearSelection();
+}
+
 void ListBox::SetColumnWidths(const QString& widths)
 {
     const QStringList parts = widths.split(QLatin1Char(','));

@@ -69,6 +69,9 @@ public:
     int SelCount() const;
     bool Selected(int row) const;
     void SetSelected(int row, bool selected);
+    // Deselects every row at once: the same as SetSelected(row, false) for
+    // each row, without the work per row.
+    void DeselectAll();
 
     // Columns.
     // Widths of the columns from the first on, as one text: "100, 175, 80".
