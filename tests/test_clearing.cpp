@@ -49,6 +49,8 @@ class TestClearing : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    // No preferences window comes up modally here; one that did would be closed, not waited on.
+    testsupport::ModalOperator m_noModal{nullptr};
     QString m_log;
     QString m_emptyLog;
     CountingMain* m = nullptr;
@@ -84,6 +86,7 @@ private slots:
 
     void cleanup()
     {
+        QCOMPARE(m_noModal.modalCount, 0);
         testsupport::closeAllWindows();
         testsupport::removePrefsFiles();
     }

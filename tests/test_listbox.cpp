@@ -152,6 +152,28 @@ private slots:
         QCOMPARE(change.count(), 0);
     }
 
+    void deselectAllRunsNoChange()
+    {
+        Shown s(5);
+        s.list->SetSelectionType(ListBox::SelectionType::Multiple);
+        s.list->SetSelected(4, true);
+        s.list->SetSelected(0, true);
+        // Rows added since the view last looked are cleared as well.
+        s.list->AddRow(QStringLiteral("r5"));
+        s.list->SetSelected(5, true);
+        QCOMPARE(s.list->SelCount(), 3);
+        QSignalSpy change(s.list, &ListBox::Change);
+        s.list->DeselectAll();
+        QCOMPARE(s.list->SelCount(), 0);
+        QCOMPARE(s.list->ListIndex(), -1);
+        QCOMPARE(s.list->ListCount(), 6);
+        QCOMPARE(change.count(), 0);
+        // Afterwards the operator's clicks select and report as before.
+        QTest::mouseClick(s.list->viewport(), Qt::LeftButton, {}, s.rowCentre(2));
+        QCOMPARE(s.list->ListIndex(), 2);
+        QCOMPARE(change.count(), 1);
+    }
+
     void operatorChangesRunChange()
     {
         Shown s(6);

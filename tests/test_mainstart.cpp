@@ -136,6 +136,7 @@ private slots:
 
     void normalStart()
     {
+        testsupport::ModalOperator noModal(nullptr);
         QFETCH(QString, ending);
         QFETCH(QString, query);
         const QString log = newLog(ending, 25);
@@ -146,10 +147,12 @@ private slots:
         QCOMPARE(modGlobals::intRow, 0);
         QVERIFY(scripted().log().isEmpty());
         QCOMPARE(winMain(), w);
+        QCOMPARE(noModal.modalCount, 0);
     }
 
     void listIsFilledTwiceWithTheSameQuery()
     {
+        testsupport::ModalOperator noModal(nullptr);
         const QString log = newLog(QStringLiteral("sql"));
         testsupport::writePrefsFile(testsupport::stationFor(log));
         auto* w = new FillCountingMain;
@@ -157,6 +160,7 @@ private slots:
         QCOMPARE(w->fills, 2);
         QCOMPARE(w->fillQueries.at(0), w->fillQueries.at(1));
         QCOMPARE(winMain(), w);
+        QCOMPARE(noModal.modalCount, 0);
     }
 
     // A preferences window shown modally by the start, and saved in it: the
@@ -289,6 +293,7 @@ private slots:
 
     void closingTheMainWindowEndsTheProgram()
     {
+        testsupport::ModalOperator noModal(nullptr);
         const QString log = newLog(QStringLiteral("rsd"));
         testsupport::writePrefsFile(testsupport::stationFor(log));
         ui::winMain* w = winMain();
@@ -297,6 +302,7 @@ private slots:
         QVERIFY(!windowOfClassOpen("ui::winHidden"));
         QVERIFY(autoQuitting.count() > 0);
         QVERIFY(modGlobals::MLDXdb && modGlobals::MLDXdb->isConnected()); // the state stays
+        QCOMPARE(noModal.modalCount, 0);
     }
 };
 

@@ -421,7 +421,9 @@ private slots:
         const QString log = dir.filePath(QStringLiteral("log.sql"));
         QVERIFY(testsupport::writeDemoLog(log, 3));
         testsupport::writePrefsFile(testsupport::stationFor(log));
+        testsupport::ModalOperator noModal(nullptr);
         ui::winMain* again = winMain();
+        QCOMPARE(noModal.modalCount, 0);
         QVERIFY(again != w);
         QVERIFY(!again->isClosed());
         QCOMPARE(again->statTxtSQLFile()->text(), log);

@@ -130,6 +130,8 @@ class TestModes : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    // No preferences window comes up modally here; one that did would be closed, not waited on.
+    testsupport::ModalOperator m_noModal{nullptr};
     QString m_log;
 
     ui::winMain* start()
@@ -172,6 +174,7 @@ private slots:
 
     void cleanup()
     {
+        QCOMPARE(m_noModal.modalCount, 0);
         testsupport::closeAllWindows();
         testsupport::removePrefsFiles();
     }

@@ -69,6 +69,8 @@ class TestPrefsSave : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    // No preferences window comes up modally here; one that did would be closed, not waited on.
+    testsupport::ModalOperator m_noModal{nullptr};
     QString m_startLog; // the log the main window starts with: 5 QSOs
     int m_files = 0;
 
@@ -115,6 +117,7 @@ private slots:
 
     void cleanup()
     {
+        QCOMPARE(m_noModal.modalCount, 0);
         testsupport::closeAllWindows();
         testsupport::removePrefsFiles();
     }

@@ -58,6 +58,8 @@ class TestRecompose : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    // No preferences window comes up modally here; one that did would be closed, not waited on.
+    testsupport::ModalOperator m_noModal{nullptr};
     QString m_log;
     CountingMain* m = nullptr;
 
@@ -85,6 +87,7 @@ private slots:
 
     void cleanup()
     {
+        QCOMPARE(m_noModal.modalCount, 0);
         testsupport::closeAllWindows();
         testsupport::removePrefsFiles();
     }

@@ -3,7 +3,6 @@
 #include "Brevito.h"
 #include "Fonts.h"
 #include "ListBox.h"
-#include "ListQueries.h"
 #include "MenuBar1.h"
 #include "StyledText.h"
 #include "modGlobals.h"
