@@ -300,7 +300,7 @@ private slots:
         QSignalSpy autoQuitting(App(), &Brevito::autoQuitting);
         QVERIFY(w->Close());
         QVERIFY(!windowOfClassOpen("ui::winHidden"));
-        QVERIFY(autoQuitting.count() > 0);
+        QCOMPARE(autoQuitting.count(), 1); // once, not again for the hidden window
         QVERIFY(modGlobals::MLDXdb && modGlobals::MLDXdb->isConnected()); // the state stays
         QCOMPARE(noModal.modalCount, 0);
     }

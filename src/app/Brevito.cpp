@@ -128,7 +128,9 @@ bool Brevito::anyWindowOpen() const
 
 void Brevito::windowClosed(BWindow* window)
 {
-    Q_UNUSED(window);
+    // A window that never counts as open ends nothing by closing.
+    if (window && !window->countsAsOpen())
+        return;
     if (AutoQuit && !m_quitting && !anyWindowOpen())
         emit autoQuitting();
 }
