@@ -107,11 +107,6 @@ QStringList column(int c)
     return out;
 }
 
-int rowOf(const QString& call)
-{
-    return int(column(0).indexOf(call));
-}
-
 ui::winPreferences* openPrefsWindow()
 {
     for (BWindow* w : BWindow::openWindows())
@@ -343,6 +338,234 @@ private slots:
         QVERIFY(red->bold);
         QCOMPARE(red->pointSize, 10.0);
         QCOMPARE(red->colour, QColor(255, 0, 0));
+    }
+
+    // A log whose pages in the middle are damaged: the rows before the damage
+    // read, then the read fails. The list keeps what it showed before.
+    void damagedInTheMiddle()
+    {
+        const QString folder = newFolder();
+        const QString good = folder + QStringLiteral("/good.sql");
+        const QString bad = folder + QStringLiteral("/bad.sql");
+        DemoLog::Options o;
+        o.count = 3000;
+        QVERIFY(DemoLog::write(good, o));
+        QByteArray bytes = bytesOf(good);
+        const qsizetype page = 4096;
+        QVERIFY(bytes.size() > 20 * page);
+        bytes.replace(bytes.size() / 2 / page * page, page, QByteArray(page, '\xff'));
+        writeBytes(bad, bytes);
+
+        QVERIFY(start(good));
+        QCOMPARE(list()->ListCount(), 3000);
+        list()->SetSelected(7, true);
+        modGlobals::FormatTextSingleQSO(7);
+        const QString label = winMain()->textAreaVisible()->toPlainText();
+        QVERIFY(label.contains(list()->Cell(7, 0)));
+        const QStringList calls = column(0);
+        scripted().clear();
+
+        // The operator picks the damaged log; its schema reads, its rows do not.
+        const QStringList before = folderState(folder);
+        QVERIFY(start(bad));
+        QCOMPARE(scripted().log(),
+                 QStringList{QStringLiteral("msg:Error in SQL String in UpdateListBox: ") + kMldxList});
+        QCOMPARE(column(0), calls);
+        QVERIFY(list()->Selected(7));
+        QCOMPARE(winMain()->textAreaVisible()->toPlainText(), label);
+        QCOMPARE(folderState(folder), before);
+    }
+
+    // ------------------------------------------------------------ odd values
+
+    void nullInEveryColumn_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<QStringList>("cells");
+        QTest::newRow("MacLoggerDX") << "sql" << QStringList{"", "1970-01-01 00:00:00", ".00000", "", ""};
+        QTest::newRow("logbook") << "rsd" << QStringList{"", "  :", ".00000", "", ""};
+    }
+
+    void nullInEveryColumn()
+    {
+        QFETCH(QString, ending);
+        QFETCH(QStringList, cells);
+        const bool mldx = ending == QLatin1String("sql");
+        const QString log = mldx ? mldxLog({QStringLiteral("(NULL, NULL, NULL, NULL, NULL)")})
+                                 : logbookLog({QStringLiteral("(NULL, NULL, NULL, NULL, NULL, NULL)")});
+        QVERIFY(start(log));
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(list()->ListCount(), 1);
+        QCOMPARE(cellsOf(0), cells);
+
+        compose(0);
+        const QString& t = modGlobals::strLabelText;
+        QVERIFY2(t.startsWith(QStringLiteral("Q1ABC Confirms 2 Way QSO With \n \n")), qPrintable(t));
+        QVERIFY(t.endsWith(QStringLiteral("USA\n\n")));
+        QCOMPARE(winHidden()->textAreaLabel()->toPlainText(), t);
+
+        modGlobals::FormatTextMultiQSO(); // the one row is still selected
+        QVERIFY(modGlobals::strLabelText.startsWith(QStringLiteral("Q1ABC Confirms 2 Way QSO With \nPSE QSL!")));
+        QCOMPARE(scripted().log(), QStringList());
+
+        // The search pattern matches no NULL call, and nothing fails.
+        modGlobals::strSQLPattern = QStringLiteral("%%");
+        modGlobals::UpdateListBox(
+            mldx ? QStringLiteral("Select call,  qso_start, rx_frequency, mode, rst_sent from qso_table where "
+                                  "upper(call) like ? order by qso_start desc")
+                 : QStringLiteral("Select callsign,  date, time, qrg, mode, rsttx from logbook where "
+                                  "upper(callsign) like ? order by date desc"));
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(list()->ListCount(), 0);
+    }
+
+    // Start times and frequencies that are no time or no frequency: each
+    // gives a cell of the usual form, and a label composes from it.
+    void oddNumbers_data()
+    {
+        QTest::addColumn<QString>("qsoStart");
+        QTest::addColumn<QString>("frequency");
+        QTest::addColumn<QString>("dateTime");
+        QTest::addColumn<QString>("frequencyCell");
+        const QString max = QStringLiteral("179769313486231570814527423731704356798070567525844996598917476803157260780028"
+                                           "538760589558632766878171540458953514382464234321326889464182768467546703537516"
+                                           "986049910576551282076245490090389328944075868508455133942304583236903222948165"
+                                           "808559332123348274797826204144723168738177180919299881250404026184124858368.00000");
+        QTest::newRow("abc") << "'abc'" << "'abc'" << "1970-01-01 00:00:00" << ".00000";
+        QTest::newRow("-1e30 text") << "'-1e30'" << "'-1e30'" << "0001-01-01 00:00:00"
+                                    << "-1000000000000000019884624838656.00000";
+        QTest::newRow("1e30 text") << "'1e30'" << "'1e30'" << "9999-12-31 23:59:59"
+                                   << "1000000000000000019884624838656.00000";
+        QTest::newRow("-1e30 number") << "-1e30" << "-1e30" << "0001-01-01 00:00:00"
+                                      << "-1000000000000000019884624838656.00000";
+        QTest::newRow("1e30 number") << "1e30" << "1e30" << "9999-12-31 23:59:59"
+                                     << "1000000000000000019884624838656.00000";
+        QTest::newRow("nan") << "'nan'" << "'nan'" << "1970-01-01 00:00:00" << ".00000";
+        // Too large for a double, kept as bytes (no column type converts them):
+        // the nearest double.
+        QTest::newRow("1e999 bytes") << "CAST('1e999' AS BLOB)" << "CAST('1e999' AS BLOB)" << "9999-12-31 23:59:59"
+                                     << max;
+        QTest::newRow("-1e999 bytes") << "CAST('-1e999' AS BLOB)" << "CAST('-1e999' AS BLOB)"
+                                      << "0001-01-01 00:00:00" << u'-' + max;
+        // A REAL column turns them into infinities, which SQLite gives as "Inf".
+        QTest::newRow("infinite number") << "1e999" << "'-1e999'" << "1970-01-01 00:00:00" << ".00000";
+    }
+
+    void oddNumbers()
+    {
+        QFETCH(QString, qsoStart);
+        QFETCH(QString, frequency);
+        QFETCH(QString, dateTime);
+        QFETCH(QString, frequencyCell);
+        const QString log = mldxLog({QStringLiteral("('K1ABC', %1, %2, 'CW', '599')").arg(qsoStart, frequency)});
+        QVERIFY(start(log));
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(cellsOf(0), (QStringList{"K1ABC", dateTime, frequencyCell, "CW", "599"}));
+        compose(0);
+        const QStringList lines = modGlobals::strLabelText.split(u'\n');
+        QVERIFY(lines.size() > 4);
+        QVERIFY2(lines[3].startsWith(dateTime.left(10) + QStringLiteral("    ") + dateTime.right(8)),
+                 qPrintable(lines[3]));
+        QVERIFY2(lines[3].endsWith(QStringLiteral("599    CW")), qPrintable(lines[3]));
+    }
+
+    void nonAsciiCalls()
+    {
+        const QStringList calls{QStringLiteral("DL1ÄÖÜ"), QStringLiteral("JA1日本"), QStringLiteral("😀K1A"),
+                                QStringLiteral("e\u0301X"), QStringLiteral("עברית"), QStringLiteral("K1\u2029B")};
+        QStringList rows;
+        for (int i = 0; i < calls.size(); ++i)
+            rows << QStringLiteral("('%1', %2, 14.074, 'SSB', '59')").arg(calls[i]).arg(1600000000 - i);
+        // A call that is no UTF-8 at all.
+        rows << QStringLiteral("(CAST(x'ff41fe42' AS TEXT), 1500000000, 7, 'CW', '599')");
+        const QString log = mldxLog(rows);
+        QVERIFY(start(log));
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(column(0), calls + QStringList{QStringLiteral("\ufffdA\ufffdB")});
+
+        for (int r = 0; r < list()->ListCount(); ++r) {
+            compose(r);
+            const QString& t = modGlobals::strLabelText;
+            const QString call = list()->Cell(r, 0);
+            // A paragraph separator in a call would start a line of its own.
+            QString oneLine = call;
+            oneLine.replace(QChar(0x2029), u' ');
+            QVERIFY2(t.startsWith(QStringLiteral("Q1ABC Confirms 2 Way QSO With ") + oneLine + u'\n'), qPrintable(t));
+            QCOMPARE(t.count(u'\n'), 12);
+            QCOMPARE(winMain()->textAreaVisible()->toPlainText(), t);
+            QCOMPARE(winMain()->textAreaVisible()->document()->blockCount(), 13);
+        }
+
+        // Non-ASCII letters are searched as typed: SQLite upper-cases ASCII only.
+        modGlobals::strSQLPattern = QStringLiteral("%日本%");
+        modGlobals::UpdateListBox(QStringLiteral("Select call,  qso_start, rx_frequency, mode, rst_sent from qso_table "
+                                                 "where upper(call) like ? order by qso_start desc"));
+        QCOMPARE(column(0), QStringList{QStringLiteral("JA1日本")});
+        QCOMPARE(scripted().log(), QStringList());
+    }
+
+    // The first schema entry names the table the list is read from.
+    void viewAsFirstSchemaEntry_data()
+    {
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("view of the QSOs")
+            << "CREATE VIEW recent AS SELECT call, qso_start, rx_frequency, mode, rst_sent FROM qso_table WHERE "
+               "qso_start > 1500000000"
+            << QStringList{"K2NEW"} << QStringList();
+        QTest::newRow("view without the columns")
+            << "CREATE VIEW summary AS SELECT count(*) AS n FROM qso_table" << QStringList{"K2NEW", "K1OLD"}
+            << QStringList{"msg:Error in SQL String in UpdateListBox: Select call,  qso_start, rx_frequency, mode, "
+                           "rst_sent from summary order by qso_start desc"};
+    }
+
+    void viewAsFirstSchemaEntry()
+    {
+        QFETCH(QString, view);
+        QFETCH(QStringList, calls);
+        QFETCH(QStringList, messages);
+        const QString log = mldxLog({QStringLiteral("('K1OLD', 1000000000, 7, 'CW', '599')"),
+                                     QStringLiteral("('K2NEW', 1600000000, 14, 'SSB', '59')")},
+                                    {view});
+        // What the list shows before: the QSOs of another log.
+        QVERIFY(start(mldxLog({QStringLiteral("('K2NEW', 1600000000, 14, 'SSB', '59')"),
+                               QStringLiteral("('K1OLD', 1000000000, 7, 'CW', '599')")})));
+        scripted().clear();
+        QVERIFY(start(log));
+        QCOMPARE(scripted().log(), messages);
+        QCOMPARE(column(0), calls);
+    }
+
+    // A folder and a file name with blanks, "?", "#" and letters beyond ASCII:
+    // the log is opened by its name, not taken apart as an address.
+    void oddPath_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("MacLoggerDX") << "sql";
+        QTest::newRow("logbook") << "rsd";
+    }
+
+    void oddPath()
+    {
+        QFETCH(QString, ending);
+        const QString folder = newFolder() + QStringLiteral("/My Logs ?x=1#top äöü 日本");
+        QVERIFY(QDir().mkpath(folder));
+        const QString log = folder + QStringLiteral("/Log #2 ?mode=rwc&vfs=x é.") + ending;
+        DemoLog::Options o;
+        o.count = 25;
+        o.layout = ending == QLatin1String("sql") ? DemoLog::Layout::MacLoggerDX : DemoLog::Layout::Logbook;
+        QVERIFY(DemoLog::write(log, o));
+        const QStringList before = folderState(folder);
+        const QStringList outside = folderState(QFileInfo(folder).path());
+
+        QVERIFY(start(log));
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(list()->ListCount(), 25);
+        QCOMPARE(winMain()->statTxtSQLFile()->text(), log);
+        QCOMPARE(modGlobals::MLDXdb->connectedFilePath(), log);
+        QCOMPARE(folderState(folder), before);
+        QCOMPARE(folderState(QFileInfo(folder).path()), outside);
     }
 };
 
