@@ -84,6 +84,15 @@ void UpdateListBox(const QString& sql)
 {
     // Only the search statement has a parameter; a list statement set without
     // clearing the pattern runs as it is.
+    // The connection reads the file it was opened on; once that file is no
+    // longer at the log's path, its rows are not the log's any more.
+    if (MLDXdb && MLDXdb->fileHasMoved()) {
+        Dialogs::get().MsgBox(QStringLiteral("The log database has been moved, replaced or deleted since it was "
+                                             "opened:\n\n") +
+                              MLDXdb->connectedFilePath() +
+                              QStringLiteral("\n\nChoose it again in the preferences and save them."));
+        return;
+    }
     QStringList binds;
     if (!strSQLPattern.isNull() && sql.contains(QLatin1Char('?')))
         binds << strSQLPattern;
