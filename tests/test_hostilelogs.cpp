@@ -8,6 +8,7 @@
 #include "DemoLog.h"
 #include "LabelText.h"
 #include "ListBox.h"
+#include "PdfText.h"
 #include "PrefsFormat.h"
 #include "RecordingPrintTarget.h"
 #include "modGlobals.h"
@@ -321,23 +322,42 @@ private slots:
         QCOMPARE(winMain()->textAreaVisible()->document()->defaultTextOption().wrapMode(), QTextOption::WordWrap);
         QCOMPARE(winHidden()->textAreaLabel()->document()->defaultTextOption().wrapMode(), QTextOption::WordWrap);
 
-        PrintRecorder recorder;
-        scripted().printAnswers.push_back([](QPrinter&) { return true; });
+        {
+            PrintRecorder recorder;
+            scripted().printAnswers.push_back([](QPrinter&) { return true; });
+            modGlobals::PrintInfo();
+            QCOMPARE(scripted().log(), QStringList{QStringLiteral("print")});
+            QCOMPARE(recorder.jobs.size(), 1);
+            QCOMPARE(recorder.jobs[0].blocks.size(), 1);
+            const RecordedBlock& b = recorder.jobs[0].blocks[0];
+            QCOMPARE(b.text, modGlobals::strLabelText);
+            QCOMPARE(QRectF(b.x, b.y, b.width, b.height), QRectF(5, 20, 540, 648));
+            // The call in red, bold, at the emphasis size, all of it.
+            const RecordedRun* red = b.runAt(31);
+            QVERIFY(red);
+            QCOMPARE(red->start, 29);
+            QCOMPARE(red->length, int(call.size()) + 1);
+            QVERIFY(red->bold);
+            QCOMPARE(red->pointSize, 10.0);
+            QCOMPARE(red->colour, QColor(255, 0, 0));
+        }
+
+        // On paper the words of a megabyte are cut at the block's edges.
+        if (!havePoppler())
+            QSKIP("pdftotext (poppler-utils) is needed for the printed page");
+        const QString pdf = m_dir.filePath(QStringLiteral("megabyte.pdf"));
+        scripted().printAnswers.push_back([pdf](QPrinter& p) {
+            p.setOutputFormat(QPrinter::PdfFormat);
+            p.setOutputFileName(pdf);
+            return true;
+        });
         modGlobals::PrintInfo();
-        QCOMPARE(scripted().log(), QStringList{QStringLiteral("print")});
-        QCOMPARE(recorder.jobs.size(), 1);
-        QCOMPARE(recorder.jobs[0].blocks.size(), 1);
-        const RecordedBlock& b = recorder.jobs[0].blocks[0];
-        QCOMPARE(b.text, modGlobals::strLabelText);
-        QCOMPARE(QRectF(b.x, b.y, b.width, b.height), QRectF(5, 20, 540, 648));
-        // The call in red, bold, at the emphasis size, all of it.
-        const RecordedRun* red = b.runAt(31);
-        QVERIFY(red);
-        QCOMPARE(red->start, 29);
-        QCOMPARE(red->length, int(call.size()) + 1);
-        QVERIFY(red->bold);
-        QCOMPARE(red->pointSize, 10.0);
-        QCOMPARE(red->colour, QColor(255, 0, 0));
+        const PdfText text = readPdf(pdf);
+        QCOMPARE(text.pages, 1);
+        QVERIFY(text.find(QStringLiteral("Q1ABC")));
+        const QRectF block(5, 20, 540, 648);
+        for (const PdfWord& w : text.words)
+            QVERIFY2(block.adjusted(-1, -1, 1, 1).contains(w.box), qPrintable(w.text.left(40)));
     }
 
     // A log whose pages in the middle are damaged: the rows before the damage
