@@ -1,5 +1,5 @@
 // The preferences file reader on any bytes as the file, and the writer on any
-// nine values: every line read is a piece of the file between line ends, every
+// nine values: every line read is a stretch of the file between line ends, every
 // value stored is exactly the part of its line after the key, and what the
 // writer writes reads back as the nine values it was given.
 #include "FuzzCheck.h"

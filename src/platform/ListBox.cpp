@@ -273,6 +273,7 @@ public:
         endInsertRows();
     }
 
+    using QAbstractTableModel::sort; // the view's sort(column, order) stays as Qt's
     void sort(int column, int direction)
     {
         const auto n = size_t(m_rows);
