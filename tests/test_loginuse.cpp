@@ -55,18 +55,18 @@ class BusyWaits {
 public:
     BusyWaits()
     {
-        m_real = sqlite3_vfs_find(nullptr);
-        m_vfs = *m_real;
-        m_vfs.pNext = nullptr;
-        m_vfs.zName = "brevito-test-busy-waits";
-        m_vfs.xSleep = &BusyWaits::sleep;
+        s_real = sqlite3_vfs_find(nullptr);
+        s_vfs = *s_real;
+        s_vfs.pNext = nullptr;
+        s_vfs.zName = "brevito-test-busy-waits";
+        s_vfs.xSleep = &BusyWaits::sleep;
         s_current = this;
-        sqlite3_vfs_register(&m_vfs, 1);
+        sqlite3_vfs_register(&s_vfs, 1);
     }
     ~BusyWaits()
     {
-        sqlite3_vfs_unregister(&m_vfs);
-        sqlite3_vfs_register(m_real, 1);
+        sqlite3_vfs_unregister(&s_vfs);
+        sqlite3_vfs_register(s_real, 1);
         s_current = nullptr;
     }
 
@@ -75,9 +75,11 @@ public:
     std::function<void()> onWait;
 
 private:
-    static int sleep(sqlite3_vfs*, int microseconds)
+    static int sleep(sqlite3_vfs* vfs, int microseconds)
     {
         BusyWaits* self = s_current;
+        if (!self) // a connection that outlived the test sleeps for real
+            return s_real->xSleep(vfs, microseconds);
         ++self->waits;
         self->sleptMicroseconds += microseconds;
         if (self->onWait) {
@@ -88,9 +90,10 @@ private:
         return microseconds;
     }
 
+    // Static, since connections opened meanwhile keep pointing at it.
     static inline BusyWaits* s_current = nullptr;
-    sqlite3_vfs* m_real = nullptr;
-    sqlite3_vfs m_vfs{};
+    static inline sqlite3_vfs* s_real = nullptr;
+    static inline sqlite3_vfs s_vfs{};
 };
 
 // The logging program: runs statements on the log and returns when they are done.

@@ -82,8 +82,6 @@ void OpenDatabase()
 
 void UpdateListBox(const QString& sql)
 {
-    // Only the search statement has a parameter; a list statement set without
-    // clearing the pattern runs as it is.
     // The connection reads the file it was opened on; once that file is no
     // longer at the log's path, its rows are not the log's any more.
     if (MLDXdb && MLDXdb->fileHasMoved()) {
@@ -93,6 +91,8 @@ void UpdateListBox(const QString& sql)
                               QStringLiteral("\n\nChoose it again in the preferences and save them."));
         return;
     }
+    // Only the search statement has a parameter; a list statement set without
+    // clearing the pattern runs as it is.
     QStringList binds;
     if (!strSQLPattern.isNull() && sql.contains(QLatin1Char('?')))
         binds << strSQLPattern;
