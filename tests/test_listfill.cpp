@@ -5,7 +5,6 @@
 
 #include "ListBox.h"
 #include "QsoCells.h"
-#include "RuntimeException.h"
 #include "modGlobals.h"
 #include "winHidden.h"
 #include "winMain.h"
@@ -509,15 +508,21 @@ private slots:
         QVERIFY(scripted().log().isEmpty());
     }
 
-    void errorWhileReadingRowsIsNotSwallowed()
+    void errorWhileReadingRowsKeepsTheList()
     {
         openAndFill(mldxLog(), QStringLiteral("SQL"));
-        // The second row fails as it is stepped to.
+        list()->SetSelected(2, true);
+        winMain()->textAreaVisible()->setPlainText(QStringLiteral("preview"));
+        const QStringList calls = column(0);
+        // The second row fails as it is stepped to, after the first was read.
         const QString sql = QStringLiteral(
             "select x, json(case when x = 2 then 'not json' else '1' end) from "
             "(select 1 as x union all select 2 union all select 3)");
-        QVERIFY_THROWS_EXCEPTION(RuntimeException, modGlobals::UpdateListBox(sql));
-        QVERIFY(scripted().log().isEmpty());
+        modGlobals::UpdateListBox(sql);
+        QCOMPARE(scripted().log(), QStringList{QStringLiteral("msg:Error in SQL String in UpdateListBox: ") + sql});
+        QCOMPARE(column(0), calls);
+        QVERIFY(list()->Selected(2));
+        QCOMPARE(winMain()->textAreaVisible()->toPlainText(), QStringLiteral("preview"));
     }
 
     void stripesOnEveryOtherRow()

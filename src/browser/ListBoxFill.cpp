@@ -2,7 +2,6 @@
 #include "ListBox.h"
 #include "ListQueries.h"
 #include "QsoCells.h"
-#include "RuntimeException.h"
 #include "Dialogs.h"
 #include "modGlobals.h"
 #include "winHidden.h"
@@ -11,6 +10,7 @@
 #include <QLabel>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <vector>
 
 namespace {
 
@@ -19,6 +19,39 @@ void setStyledText(QTextEdit* area, const QString& text)
 {
     area->document()->setPlainText(text);
 }
+
+// The cells of every row of a result, one text after another, held until the
+// result has been read to its end.
+class RowsRead {
+public:
+    void add(const QStringView* cells, int count)
+    {
+        for (int c = 0; c < count; ++c) {
+            m_chars.insert(m_chars.end(), cells[c].utf16(), cells[c].utf16() + cells[c].size());
+            m_lengths.push_back(quint32(cells[c].size()));
+        }
+        m_counts.push_back(quint8(count));
+    }
+
+    void addTo(ListBox* list) const
+    {
+        QStringView views[QsoCells::RowCells::MaxCells];
+        size_t cell = 0;
+        size_t from = 0;
+        for (const quint8 count : m_counts) {
+            for (int c = 0; c < count; ++c, ++cell) {
+                views[c] = QStringView(m_chars.data() + from, qsizetype(m_lengths[cell]));
+                from += m_lengths[cell];
+            }
+            list->AddRow(views, count);
+        }
+    }
+
+private:
+    std::vector<char16_t> m_chars;
+    std::vector<quint32> m_lengths; // of each cell's text in m_chars
+    std::vector<quint8> m_counts; // cells of each row
+};
 
 } // namespace
 
@@ -54,6 +87,15 @@ void OpenDatabase()
 
 void UpdateListBox(const QString& sql)
 {
+    // The connection reads the file it was opened on; once that file is no
+    // longer at the log's path, its rows are not the log's any more.
+    if (MLDXdb && MLDXdb->fileHasMoved()) {
+        Dialogs::get().MsgBox(QStringLiteral("The log database has been moved, replaced or deleted since it was "
+                                             "opened:\n\n") +
+                              MLDXdb->connectedFilePath() +
+                              QStringLiteral("\n\nChoose it again in the preferences and save them."));
+        return;
+    }
     // Only the search statement has a parameter; a list statement set without
     // clearing the pattern runs as it is.
     QStringList binds;
@@ -64,6 +106,28 @@ void UpdateListBox(const QString& sql)
         Dialogs::get().MsgBox(QStringLiteral("Error in SQL String in UpdateListBox: ") + sql);
         return;
     }
+    // Every row is read before the list changes: a read that fails on a
+    // later row (a log damaged in the middle, a disk error) is reported like
+    // a statement that fails at once, and the list keeps what it showed.
+    QsoCells::RowCells cells(QsoCells::layoutFor(strSQLRSD));
+    RowsRead rows;
+    const int columns = rs->FieldCount();
+    for (; !rs->atEnd(); rs->MoveNext()) {
+        cells.beginRow();
+        for (int position = 1; position <= columns; ++position) {
+            int length = 0;
+            const char* text = rs->fieldUtf8(position, &length);
+            cells.field(position, text, length);
+        }
+        rows.add(cells.cells(), cells.count());
+    }
+    const bool failed = rs->ErrorCode() != 0;
+    rs.reset(); // the log's read lock goes with it
+    if (failed) {
+        Dialogs::get().MsgBox(QStringLiteral("Error in SQL String in UpdateListBox: ") + sql);
+        return;
+    }
+
     ui::winMain* w = ::winMain();
     ListBox* list = w->lbDBViewer();
     list->DeleteAllRows();
@@ -82,24 +146,7 @@ void UpdateListBox(const QString& sql)
     list->SetColumnAlignment(2, ListBox::Alignment::Right);
     list->SetColumnAlignment(3, ListBox::Alignment::Center);
     list->SetColumnAlignment(4, ListBox::Alignment::Center);
-
-    QsoCells::RowCells cells(QsoCells::layoutFor(strSQLRSD));
-    const int columns = rs->FieldCount();
-    // Each row is added with all its cells at once: the same row as adding it
-    // empty and setting its cells one by one, for a fraction of the work.
-    for (; !rs->atEnd(); rs->MoveNext()) {
-        cells.beginRow();
-        for (int position = 1; position <= columns; ++position) {
-            int length = 0;
-            const char* text = rs->fieldUtf8(position, &length);
-            cells.field(position, text, length);
-        }
-        list->AddRow(cells.cells(), cells.count());
-    }
-    if (rs->ErrorCode() != 0)
-        throw RuntimeException(QStringLiteral("UpdateListBox: reading the QSOs failed (%1: %2)")
-                                   .arg(rs->ErrorCode())
-                                   .arg(rs->ErrorMessage()));
+    rows.addTo(list);
 }
 
 } // namespace modGlobals

@@ -130,6 +130,12 @@ void appendFrequencyExact(Out& out, double value)
 template <class Out>
 void appendFrequency(Out& out, double value)
 {
+    // A number too large for a double ("1e999") reads as infinite; it shows
+    // as the nearest double so that the cell keeps the mask's form.
+    if (std::isnan(value))
+        value = 0.0;
+    else if (std::isinf(value))
+        value = std::copysign(std::numeric_limits<double>::max(), value);
     const double a = std::fabs(value);
     if (!(a < 1e9)) {
         appendFrequencyExact(out, value);

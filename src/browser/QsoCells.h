@@ -23,7 +23,8 @@ double leadingNumber(QStringView text);
 // nearest time inside them.
 QString utcDateTime(double seconds);
 // A number with the mask "###.00000": the integer part without leading zeros
-// (nothing when it is 0), a point and five decimals, rounded.
+// (nothing when it is 0), a point and five decimals, rounded. An infinite
+// value shows as the largest double, NaN as 0.
 QString frequencyText(double value);
 // The logbook layout's date and time cell: the date, two blanks, the first two
 // and the last two characters of the time around a colon.

@@ -5,8 +5,10 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <cmath>
+#include <optional>
 
 namespace LabelText {
 
@@ -383,10 +385,25 @@ QString baseFontName()
 
 void lay(const Label& label, QTextEdit* printCopy, QTextEdit* preview)
 {
+    // Lines break at blanks only. Breaking a word longer than the line as
+    // well makes Qt measure the rest of that word again for every line it
+    // fills: a cell of a megabyte without a blank took minutes to lay out.
+    // Such a word now runs on past the edge, where the print block cuts it.
+    for (QTextEdit* area : {printCopy, preview})
+        if (area && area->wordWrapMode() != QTextOption::WordWrap)
+            area->setWordWrapMode(QTextOption::WordWrap);
     QTextDocument* docs[2] = {printCopy ? printCopy->document() : nullptr,
                               preview ? preview->document() : nullptr};
     StyledText::setText(docs[0], label.text);
     StyledText::setText(docs[1], label.text);
+    // One edit for all runs of a copy: its text is laid out once, not after every run.
+    std::optional<QTextCursor> edits[2];
+    for (int i = 0; i < 2; ++i) {
+        if (docs[i]) {
+            edits[i].emplace(docs[i]);
+            edits[i]->beginEditBlock();
+        }
+    }
     for (const Run& r : label.runs) {
         QTextDocument* doc = docs[r.copy == Copy::Print ? 0 : 1];
         switch (r.attribute) {
@@ -398,6 +415,9 @@ void lay(const Label& label, QTextEdit* printCopy, QTextEdit* preview)
         case Attribute::Colour: StyledText::setColour(doc, r.start, r.length, r.colour); break;
         }
     }
+    for (auto& edit : edits)
+        if (edit)
+            edit->endEditBlock();
 }
 
 } // namespace LabelText

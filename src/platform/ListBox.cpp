@@ -91,6 +91,8 @@ private:
 
 class ListBoxModel : public QAbstractTableModel {
 public:
+    static constexpr qsizetype kShownCharacters = 4096;
+
     explicit ListBoxModel(int columns, QObject* parent) : QAbstractTableModel(parent), m_columns(columns)
     {
         m_headings.resize(columns);
@@ -115,8 +117,19 @@ public:
     {
         if (!index.isValid() || index.row() >= m_announced)
             return {};
-        if (role == Qt::DisplayRole)
-            return cell(index.row(), index.column()).toString();
+        if (role == Qt::DisplayRole) {
+            // A cell shows no more than a few thousand characters, which is
+            // more than any column is wide; measuring and eliding a text of a
+            // megabyte on every paint would take a second each time.
+            const QStringView text = cell(index.row(), index.column());
+            if (text.size() > kShownCharacters) {
+                qsizetype n = kShownCharacters;
+                if (text[n - 1].isHighSurrogate())
+                    --n; // not half a character
+                return text.left(n).toString() + QChar(0x2026);
+            }
+            return text.toString();
+        }
         if (role == Qt::TextAlignmentRole) {
             switch (m_alignments[size_t(index.column())]) {
             case ListBox::Alignment::Center: return int(Qt::AlignHCenter | Qt::AlignVCenter);
@@ -260,6 +273,7 @@ public:
         endInsertRows();
     }
 
+    using QAbstractTableModel::sort; // the view's sort(column, order) stays as Qt's
     void sort(int column, int direction)
     {
         const auto n = size_t(m_rows);

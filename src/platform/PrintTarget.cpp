@@ -18,6 +18,50 @@ PrintTarget::Factory& factory()
     return f;
 }
 
+// Removes from every line of the laid-out document what stands beyond
+// `width`. Lines break at blanks only, so a word longer than a line runs on
+// past the edge; cut here, it does not reach the page even as clipped text.
+// A line of one direction runs over at its logical end, which is cut.
+void cutLinesBeyond(QTextDocument& doc, qreal width)
+{
+    constexpr qreal slack = 0.01;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        for (bool cut = true; cut;) {
+            cut = false;
+            doc.documentLayout()->blockBoundingRect(block); // lays the block out
+            const QTextLayout* layout = block.layout();
+            if (!layout)
+                break;
+            for (int i = 0; i < layout->lineCount(); ++i) {
+                const QTextLine line = layout->lineAt(i);
+                if (line.naturalTextWidth() <= width + slack)
+                    continue;
+                const int start = line.textStart();
+                const int end = start + line.textLength();
+                const qreal x0 = line.cursorToX(start);
+                // The longest start of the line that fits.
+                int lo = start;
+                int hi = end;
+                while (lo < hi) {
+                    const int mid = lo + (hi - lo + 1) / 2;
+                    if (qAbs(line.cursorToX(mid) - x0) <= width + slack)
+                        lo = mid;
+                    else
+                        hi = mid - 1;
+                }
+                while (lo > start && !layout->isValidCursorPosition(lo))
+                    --lo; // not half a character
+                QTextCursor c(&doc);
+                c.setPosition(block.position() + lo);
+                c.setPosition(block.position() + end, QTextCursor::KeepAnchor);
+                c.removeSelectedText();
+                cut = true; // the block is laid out anew: look at it again
+                break;
+            }
+        }
+    }
+}
+
 // Removes from the laid-out document every line that does not end within
 // `height`, so that nothing of it reaches the page, not even as clipped text.
 void dropLinesBelow(QTextDocument& doc, qreal height)
@@ -148,7 +192,14 @@ void PrinterPrintTarget::DrawBlock(const QTextDocument& doc, qreal x, qreal y, q
     pixelSizesToPoints(*copy);
     copy->documentLayout()->setPaintDevice(&printer);
     copy->setDocumentMargin(0);
+    // Breaking a word longer than the line as well would make Qt measure the
+    // rest of that word again for every line it fills (minutes for a word of
+    // a megabyte); such a word is cut at the block's edge instead.
+    QTextOption option = copy->defaultTextOption();
+    option.setWrapMode(QTextOption::WordWrap);
+    copy->setDefaultTextOption(option);
     copy->setTextWidth(width * sx);
+    cutLinesBeyond(*copy, width * sx);
     dropLinesBelow(*copy, height * sy);
 
     p.save();

@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "PrinterSetup.h"
 
+#include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -29,18 +30,14 @@ QList<RecordedRun> PrintRecorder::runsOf(const QTextDocument& doc)
 {
     QList<RecordedRun> runs;
     const QFont base = doc.defaultFont();
-    QTextCursor c(const_cast<QTextDocument*>(&doc));
-    // The last character is the document's closing paragraph mark, not text.
-    const int count = doc.characterCount() - 1;
-    for (int pos = 0; pos < count; ++pos) {
-        // The format of the character before the cursor; at a block's start,
-        // the block's own, which is that of the line end before it.
-        c.setPosition(pos + 1);
-        const QTextCharFormat f = c.charFormat();
+    // Adds `length` characters of one format, merged into the last run when they look the same.
+    auto add = [&](int start, int length, const QTextCharFormat& f) {
+        if (length <= 0)
+            return;
         const QFont font = f.font().resolve(base);
         RecordedRun r;
-        r.start = pos;
-        r.length = 1;
+        r.start = start;
+        r.length = length;
         r.family = font.family();
         // A pixel size stands for the same number of points on paper.
         r.pointSize = font.pointSizeF() > 0 ? font.pointSizeF() : qreal(font.pixelSize());
@@ -50,13 +47,29 @@ QList<RecordedRun> PrintRecorder::runsOf(const QTextDocument& doc)
         r.colour = f.hasProperty(QTextFormat::ForegroundBrush) ? f.foreground().color() : QColor(Qt::black);
         if (!runs.isEmpty()) {
             RecordedRun& last = runs.last();
-            if (last.family == r.family && last.pointSize == r.pointSize && last.bold == r.bold
-                && last.italic == r.italic && last.underline == r.underline && last.colour == r.colour) {
-                ++last.length;
-                continue;
+            if (last.start + last.length == start && last.family == r.family && last.pointSize == r.pointSize
+                && last.bold == r.bold && last.italic == r.italic && last.underline == r.underline
+                && last.colour == r.colour) {
+                last.length += length;
+                return;
             }
         }
         runs.append(r);
+    };
+    // Fragment by fragment. A line end has the format of the block it ends
+    // the way a cursor after it reads it: the next block's own format. The
+    // document's closing paragraph mark is not text.
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        int at = block.position();
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid())
+                continue;
+            add(fragment.position(), fragment.length(), fragment.charFormat());
+            at = fragment.position() + fragment.length();
+        }
+        if (block.next().isValid())
+            add(at, 1, block.next().charFormat());
     }
     return runs;
 }

@@ -160,3 +160,13 @@ QString SQLiteDatabase::connectedFilePath() const
     const char* p = sqlite3_db_filename(m_db, "main");
     return p && *p ? QFile::decodeName(p) : m_file;
 }
+
+bool SQLiteDatabase::fileHasMoved() const
+{
+    if (!m_db)
+        return false;
+    int moved = 0;
+    if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK)
+        return false;
+    return moved != 0;
+}

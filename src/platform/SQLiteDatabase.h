@@ -70,6 +70,10 @@ public:
 
     // The full native path of the file the connection is open on.
     QString connectedFilePath() const;
+    // True when the file open on the connection is no longer at its path:
+    // deleted, renamed, or another file put in its place. The connection
+    // would go on reading the old file.
+    bool fileHasMoved() const;
 
 private:
     void setError(int code, const QString& message);

@@ -1,0 +1,593 @@
+// Logs that are not what the program expects, each made by the test: the
+// program tells the operator in its own message where it has one, keeps what
+// it showed, and neither crashes, hangs nor changes the log.
+#include "Fixtures.h"
+#include "TestMain.h"
+
+#include "BWindow.h"
+#include "DemoLog.h"
+#include "LabelText.h"
+#include "ListBox.h"
+#include "PdfText.h"
+#include "PrefsFormat.h"
+#include "RecordingPrintTarget.h"
+#include "modGlobals.h"
+#include "winHidden.h"
+#include "winMain.h"
+#include "winPreferences.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPrinter>
+#include <QRandomGenerator>
+#include <QTextEdit>
+#include <sqlite3.h>
+
+using namespace testsupport;
+
+namespace {
+
+ScriptedDialogs& scripted()
+{
+    return static_cast<ScriptedDialogs&>(Dialogs::get());
+}
+
+ListBox* list()
+{
+    return winMain()->lbDBViewer();
+}
+
+const QString kMldxTable = QStringLiteral(
+    "CREATE TABLE qso_table (pk INTEGER PRIMARY KEY, call TEXT, qso_start REAL, rx_frequency REAL, mode TEXT, "
+    "rst_sent TEXT)");
+const QString kLogbookTable = QStringLiteral(
+    "CREATE TABLE logbook (id INTEGER PRIMARY KEY, callsign TEXT, date TEXT, time TEXT, qrg REAL, mode TEXT, "
+    "rsttx TEXT)");
+const QString kMldxList =
+    QStringLiteral("Select call,  qso_start, rx_frequency, mode, rst_sent from qso_table order by qso_start desc");
+const QString kLogbookList =
+    QStringLiteral("Select callsign, date, time, qrg, mode, rsttx from logbook order by date desc");
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// A preferences file naming the log, with complete station data.
+void writePrefsNaming(const QString& log)
+{
+    PrefsFormat::Values v;
+    v[PrefsFormat::index(PrefsFormat::Key::SQLFile)] = log;
+    v[PrefsFormat::index(PrefsFormat::Key::Call)] = QStringLiteral("Q1ABC");
+    v[PrefsFormat::index(PrefsFormat::Key::Name)] = QStringLiteral("Sam Sample");
+    v[PrefsFormat::index(PrefsFormat::Key::Addr1)] = QStringLiteral("12 Elm Street");
+    v[PrefsFormat::index(PrefsFormat::Key::CityEtc)] = QStringLiteral("Anytown, MA");
+    v[PrefsFormat::index(PrefsFormat::Key::Country)] = QStringLiteral("USA");
+    QDir().mkpath(preferencesFolder());
+    writeBytes(preferencesFolder() + QStringLiteral("/com.Quenbrook.Brevito.plist"),
+               PrefsFormat::formatFile(v).toUtf8());
+}
+
+// What the main window's start does with the log: read the preferences that
+// name it, and when they connect it, find the table and fill the list.
+bool start(const QString& log)
+{
+    writePrefsNaming(log);
+    if (!modGlobals::ReadPrefsFile())
+        return false;
+    modGlobals::OpenDatabase();
+    modGlobals::UpdateListBox(modGlobals::strSQL);
+    QCoreApplication::processEvents();
+    return true;
+}
+
+QStringList cellsOf(int row)
+{
+    QStringList out;
+    for (int c = 0; c < 5; ++c)
+        out << list()->Cell(row, c);
+    return out;
+}
+
+QStringList column(int c)
+{
+    QStringList out;
+    for (int r = 0; r < list()->ListCount(); ++r)
+        out << list()->Cell(r, c);
+    return out;
+}
+
+ui::winPreferences* openPrefsWindow()
+{
+    for (BWindow* w : BWindow::openWindows())
+        if (auto* p = qobject_cast<ui::winPreferences*>(w))
+            return p;
+    return nullptr;
+}
+
+// The file and every file beside it, so that a test can tell the log was not
+// touched: names, sizes and a hash of the contents.
+QStringList folderState(const QString& folder)
+{
+    QStringList out;
+    QDir d(folder);
+    for (const QFileInfo& fi : d.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name)) {
+        QString s = fi.fileName();
+        if (fi.isFile())
+            s += QStringLiteral(" %1 %2").arg(fi.size()).arg(QString::fromLatin1(
+                     QCryptographicHash::hash(bytesOf(fi.filePath()), QCryptographicHash::Sha1).toHex()));
+        out << s;
+    }
+    return out;
+}
+
+// Selects one row and composes its label, as a click does.
+void compose(int row)
+{
+    for (int r = 0; r < list()->ListCount(); ++r)
+        list()->SetSelected(r, r == row);
+    modGlobals::FormatTextSingleQSO(row);
+}
+
+} // namespace
+
+class TestHostileLogs : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    int m_files = 0;
+
+    // A new empty folder for one log, so that what lies beside it can be compared.
+    QString newFolder()
+    {
+        const QString f = m_dir.filePath(QStringLiteral("case%1").arg(++m_files));
+        QDir().mkpath(f);
+        return f;
+    }
+
+    QString mldxLog(const QStringList& rows, const QStringList& before = {})
+    {
+        const QString path = newFolder() + QStringLiteral("/log.sql");
+        QStringList sql = before;
+        sql << kMldxTable;
+        for (const QString& r : rows)
+            sql << QStringLiteral("INSERT INTO qso_table (call, qso_start, rx_frequency, mode, rst_sent) VALUES ") + r;
+        return execSql(path, sql) ? path : QString();
+    }
+
+    QString logbookLog(const QStringList& rows)
+    {
+        const QString path = newFolder() + QStringLiteral("/log.rsd");
+        QStringList sql{kLogbookTable};
+        for (const QString& r : rows)
+            sql << QStringLiteral("INSERT INTO logbook (callsign, date, time, qrg, mode, rsttx) VALUES ") + r;
+        return execSql(path, sql) ? path : QString();
+    }
+
+private slots:
+    void init()
+    {
+        resetGlobals();
+        scripted().clear();
+        scripted().printAnswers.clear();
+    }
+    void cleanup()
+    {
+        closeAllWindows();
+        resetGlobals();
+    }
+
+    // ------------------------------------------------- the log cannot be opened
+
+    void connectFails_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("random bytes") << "random" << "sql" << "Database Error: 26\n\nfile is not a database";
+        QTest::newRow("random bytes, logbook") << "random" << "rsd" << "Database Error: 26\n\nfile is not a database";
+        QTest::newRow("cut in half") << "half" << "sql" << "Database Error: 11\n\ndatabase disk image is malformed";
+        QTest::newRow("cut in half, logbook") << "half" << "rsd"
+                                              << "Database Error: 11\n\ndatabase disk image is malformed";
+        QTest::newRow("directory") << "directory" << "sql" << "Database Error: 266\n\ndisk I/O error";
+        QTest::newRow("no file") << "missing" << "sql" << "Database Error: 14\n\nunable to open database file";
+        // Only a crafted schema puts a trigger before its table.
+        QTest::newRow("trigger first") << "trigger" << "sql"
+                                       << "Database Error: 11\n\nmalformed database schema (trg) - no such table: "
+                                          "main.qso_table";
+    }
+
+    void connectFails()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, ending);
+        QFETCH(QString, message);
+        const QString folder = newFolder();
+        const QString log = folder + QStringLiteral("/log.") + ending;
+        if (kind == QLatin1String("random")) {
+            QRandomGenerator rng(9);
+            QByteArray bytes(64 * 1024, Qt::Uninitialized);
+            for (char& c : bytes)
+                c = char(rng.bounded(256));
+            writeBytes(log, bytes);
+        } else if (kind == QLatin1String("half")) {
+            DemoLog::Options o;
+            o.count = 3000;
+            o.layout = ending == QLatin1String("sql") ? DemoLog::Layout::MacLoggerDX : DemoLog::Layout::Logbook;
+            QVERIFY(DemoLog::write(log, o));
+            const QByteArray whole = bytesOf(log);
+            writeBytes(log, whole.left(whole.size() / 2));
+        } else if (kind == QLatin1String("directory")) {
+            QVERIFY(QDir().mkpath(log));
+        } else if (kind == QLatin1String("trigger")) {
+            QVERIFY(execSql(log, {kMldxTable, QStringLiteral("CREATE TABLE audit (x)"),
+                                  QStringLiteral("CREATE TRIGGER trg AFTER INSERT ON qso_table BEGIN INSERT INTO audit "
+                                                 "VALUES (new.call); END"),
+                                  QStringLiteral("INSERT INTO qso_table (call, qso_start) VALUES ('K1ABC', 5)"),
+                                  QStringLiteral("PRAGMA writable_schema = ON"),
+                                  QStringLiteral("UPDATE sqlite_master SET rowid = 0 WHERE name = 'trg'")}));
+        }
+        const QStringList before = folderState(folder);
+
+        QVERIFY(!start(log));
+        QCOMPARE(scripted().log(), (QStringList{QStringLiteral("beep"), QStringLiteral("msg:") + message}));
+        // The operator can choose another log.
+        ui::winPreferences* prefs = openPrefsWindow();
+        QVERIFY(prefs);
+        QVERIFY(prefs->isVisible());
+        QCOMPARE(prefs->windowModality(), Qt::NonModal);
+        QVERIFY(!modGlobals::MLDXdb->isConnected());
+        QCOMPARE(folderState(folder), before);
+    }
+
+    // A file of no bytes is an SQLite database without any table.
+    void zeroByteFile_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("MacLoggerDX") << "sql"
+                                     << QStringList{"msg:Error in SQL String in winMain-Open: SELECT name FROM "
+                                                    "sqlite_master"};
+        QTest::newRow("logbook") << "rsd"
+                                 << QStringList{"msg:Error in SQL String in UpdateListBox: " + kLogbookList};
+    }
+
+    void zeroByteFile()
+    {
+        QFETCH(QString, ending);
+        QFETCH(QStringList, messages);
+        const QString folder = newFolder();
+        const QString log = folder + QStringLiteral("/empty.") + ending;
+        writeBytes(log, QByteArray());
+        const QStringList before = folderState(folder);
+        QVERIFY(start(log));
+        QCOMPARE(scripted().log(), messages);
+        QCOMPARE(list()->ListCount(), 0);
+        QCOMPARE(folderState(folder), before);
+    }
+
+    // ------------------------------------------------------ cells of a megabyte
+
+    void megabyteCells()
+    {
+        const qsizetype mb = 1024 * 1024;
+        auto big = [mb](const QString& unit) {
+            QString s;
+            s.reserve(mb);
+            while (s.size() < mb)
+                s += unit;
+            s.truncate(mb);
+            return s;
+        };
+        // No blank in the call and the RST: words a megabyte long.
+        const QString call = big(QStringLiteral("K1ABC"));
+        const QString mode = big(QStringLiteral("SSB "));
+        const QString rst = big(QStringLiteral("59"));
+        const QString log = mldxLog({QStringLiteral("('K1ZZ', 1600000000, 14.074, 'CW', '599')"),
+                                     QStringLiteral("('%1', 1600003600, 7.0745, '%2', '%3')").arg(call, mode, rst)});
+        QVERIFY(!log.isEmpty());
+        QVERIFY(start(log));
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(list()->ListCount(), 2);
+        QCOMPARE(cellsOf(0), (QStringList{call, "2020-09-13 13:26:40", "7.07450", mode, rst}));
+        QCOMPARE(cellsOf(1), (QStringList{"K1ZZ", "2020-09-13 12:26:40", "14.07400", "CW", "599"}));
+        QCOMPARE(list()->rowHeight(0), list()->rowHeight(1));
+        QCOMPARE(list()->ColumnWidths(), QStringLiteral("100, 175, 80, 50, 50"));
+        // The list shows the start of such a cell; measuring all of it on
+        // every paint took a second.
+        const QString shown = list()->model()->index(0, 0).data(Qt::DisplayRole).toString();
+        QVERIFY(shown.size() < 5000);
+        QVERIFY(call.startsWith(shown.chopped(1)));
+        QCOMPARE(list()->model()->index(1, 0).data(Qt::DisplayRole).toString(), QStringLiteral("K1ZZ"));
+        const QImage shot = list()->viewport()->grab().toImage();
+        QVERIFY(!shot.isNull());
+
+        compose(0);
+        QVERIFY(modGlobals::strLabelText.startsWith(QStringLiteral("Q1ABC Confirms 2 Way QSO With ") + call + u'\n'));
+        QVERIFY(modGlobals::strLabelText.contains(u' ' + rst + QStringLiteral("    ") + mode + u'\n'));
+        QCOMPARE(winMain()->textAreaVisible()->toPlainText(), modGlobals::strLabelText);
+        QCOMPARE(winHidden()->textAreaLabel()->toPlainText(), modGlobals::strLabelText);
+        // Lines break at blanks only: breaking a megabyte word anywhere took minutes.
+        QCOMPARE(winMain()->textAreaVisible()->document()->defaultTextOption().wrapMode(), QTextOption::WordWrap);
+        QCOMPARE(winHidden()->textAreaLabel()->document()->defaultTextOption().wrapMode(), QTextOption::WordWrap);
+
+        {
+            PrintRecorder recorder;
+            scripted().printAnswers.push_back([](QPrinter&) { return true; });
+            modGlobals::PrintInfo();
+            QCOMPARE(scripted().log(), QStringList{QStringLiteral("print")});
+            QCOMPARE(recorder.jobs.size(), 1);
+            QCOMPARE(recorder.jobs[0].blocks.size(), 1);
+            const RecordedBlock& b = recorder.jobs[0].blocks[0];
+            QCOMPARE(b.text, modGlobals::strLabelText);
+            QCOMPARE(QRectF(b.x, b.y, b.width, b.height), QRectF(5, 20, 540, 648));
+            // The call in red, bold, at the emphasis size, all of it.
+            const RecordedRun* red = b.runAt(31);
+            QVERIFY(red);
+            QCOMPARE(red->start, 29);
+            QCOMPARE(red->length, int(call.size()) + 1);
+            QVERIFY(red->bold);
+            QCOMPARE(red->pointSize, 10.0);
+            QCOMPARE(red->colour, QColor(255, 0, 0));
+        }
+
+        // On paper the words of a megabyte are cut at the block's edges.
+        if (!havePoppler())
+            QSKIP("pdftotext (poppler-utils) is needed for the printed page");
+        const QString pdf = m_dir.filePath(QStringLiteral("megabyte.pdf"));
+        scripted().printAnswers.push_back([pdf](QPrinter& p) {
+            p.setOutputFormat(QPrinter::PdfFormat);
+            p.setOutputFileName(pdf);
+            return true;
+        });
+        modGlobals::PrintInfo();
+        const PdfText text = readPdf(pdf);
+        QCOMPARE(text.pages, 1);
+        QVERIFY(text.find(QStringLiteral("Q1ABC")));
+        const QRectF block(5, 20, 540, 648);
+        for (const PdfWord& w : text.words)
+            QVERIFY2(block.adjusted(-1, -1, 1, 1).contains(w.box), qPrintable(w.text.left(40)));
+    }
+
+    // A log whose pages in the middle are damaged: the rows before the damage
+    // read, then the read fails. The list keeps what it showed before.
+    void damagedInTheMiddle()
+    {
+        const QString folder = newFolder();
+        const QString good = folder + QStringLiteral("/good.sql");
+        const QString bad = folder + QStringLiteral("/bad.sql");
+        DemoLog::Options o;
+        o.count = 3000;
+        QVERIFY(DemoLog::write(good, o));
+        QByteArray bytes = bytesOf(good);
+        const qsizetype page = 4096;
+        QVERIFY(bytes.size() > 20 * page);
+        bytes.replace(bytes.size() / 2 / page * page, page, QByteArray(page, '\xff'));
+        writeBytes(bad, bytes);
+
+        QVERIFY(start(good));
+        QCOMPARE(list()->ListCount(), 3000);
+        list()->SetSelected(7, true);
+        modGlobals::FormatTextSingleQSO(7);
+        const QString label = winMain()->textAreaVisible()->toPlainText();
+        QVERIFY(label.contains(list()->Cell(7, 0)));
+        const QStringList calls = column(0);
+        scripted().clear();
+
+        // The operator picks the damaged log; its schema reads, its rows do not.
+        const QStringList before = folderState(folder);
+        QVERIFY(start(bad));
+        QCOMPARE(scripted().log(),
+                 QStringList{QStringLiteral("msg:Error in SQL String in UpdateListBox: ") + kMldxList});
+        QCOMPARE(column(0), calls);
+        QVERIFY(list()->Selected(7));
+        QCOMPARE(winMain()->textAreaVisible()->toPlainText(), label);
+        QCOMPARE(folderState(folder), before);
+    }
+
+    // ------------------------------------------------------------ odd values
+
+    void nullInEveryColumn_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<QStringList>("cells");
+        QTest::newRow("MacLoggerDX") << "sql" << QStringList{"", "1970-01-01 00:00:00", ".00000", "", ""};
+        QTest::newRow("logbook") << "rsd" << QStringList{"", "  :", ".00000", "", ""};
+    }
+
+    void nullInEveryColumn()
+    {
+        QFETCH(QString, ending);
+        QFETCH(QStringList, cells);
+        const bool mldx = ending == QLatin1String("sql");
+        const QString log = mldx ? mldxLog({QStringLiteral("(NULL, NULL, NULL, NULL, NULL)")})
+                                 : logbookLog({QStringLiteral("(NULL, NULL, NULL, NULL, NULL, NULL)")});
+        QVERIFY(start(log));
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(list()->ListCount(), 1);
+        QCOMPARE(cellsOf(0), cells);
+
+        compose(0);
+        const QString& t = modGlobals::strLabelText;
+        QVERIFY2(t.startsWith(QStringLiteral("Q1ABC Confirms 2 Way QSO With \n \n")), qPrintable(t));
+        QVERIFY(t.endsWith(QStringLiteral("USA\n\n")));
+        QCOMPARE(winHidden()->textAreaLabel()->toPlainText(), t);
+
+        modGlobals::FormatTextMultiQSO(); // the one row is still selected
+        QVERIFY(modGlobals::strLabelText.startsWith(QStringLiteral("Q1ABC Confirms 2 Way QSO With \nPSE QSL!")));
+        QCOMPARE(scripted().log(), QStringList());
+
+        // The search pattern matches no NULL call, and nothing fails.
+        modGlobals::strSQLPattern = QStringLiteral("%%");
+        modGlobals::UpdateListBox(
+            mldx ? QStringLiteral("Select call,  qso_start, rx_frequency, mode, rst_sent from qso_table where "
+                                  "upper(call) like ? order by qso_start desc")
+                 : QStringLiteral("Select callsign,  date, time, qrg, mode, rsttx from logbook where "
+                                  "upper(callsign) like ? order by date desc"));
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(list()->ListCount(), 0);
+    }
+
+    // Start times and frequencies that are no time or no frequency: each
+    // gives a cell of the usual form, and a label composes from it.
+    void oddNumbers_data()
+    {
+        QTest::addColumn<QString>("qsoStart");
+        QTest::addColumn<QString>("frequency");
+        QTest::addColumn<QString>("dateTime");
+        QTest::addColumn<QString>("frequencyCell");
+        const QString max = QStringLiteral("179769313486231570814527423731704356798070567525844996598917476803157260780028"
+                                           "538760589558632766878171540458953514382464234321326889464182768467546703537516"
+                                           "986049910576551282076245490090389328944075868508455133942304583236903222948165"
+                                           "808559332123348274797826204144723168738177180919299881250404026184124858368.00000");
+        QTest::newRow("abc") << "'abc'" << "'abc'" << "1970-01-01 00:00:00" << ".00000";
+        QTest::newRow("-1e30 text") << "'-1e30'" << "'-1e30'" << "0001-01-01 00:00:00"
+                                    << "-1000000000000000019884624838656.00000";
+        QTest::newRow("1e30 text") << "'1e30'" << "'1e30'" << "9999-12-31 23:59:59"
+                                   << "1000000000000000019884624838656.00000";
+        QTest::newRow("-1e30 number") << "-1e30" << "-1e30" << "0001-01-01 00:00:00"
+                                      << "-1000000000000000019884624838656.00000";
+        QTest::newRow("1e30 number") << "1e30" << "1e30" << "9999-12-31 23:59:59"
+                                     << "1000000000000000019884624838656.00000";
+        QTest::newRow("nan") << "'nan'" << "'nan'" << "1970-01-01 00:00:00" << ".00000";
+        // Too large for a double, kept as bytes (no column type converts them):
+        // the nearest double.
+        QTest::newRow("1e999 bytes") << "CAST('1e999' AS BLOB)" << "CAST('1e999' AS BLOB)" << "9999-12-31 23:59:59"
+                                     << max;
+        QTest::newRow("-1e999 bytes") << "CAST('-1e999' AS BLOB)" << "CAST('-1e999' AS BLOB)"
+                                      << "0001-01-01 00:00:00" << u'-' + max;
+        // A REAL column turns them into infinities, which SQLite gives as "Inf".
+        QTest::newRow("infinite number") << "1e999" << "'-1e999'" << "1970-01-01 00:00:00" << ".00000";
+    }
+
+    void oddNumbers()
+    {
+        QFETCH(QString, qsoStart);
+        QFETCH(QString, frequency);
+        QFETCH(QString, dateTime);
+        QFETCH(QString, frequencyCell);
+        const QString log = mldxLog({QStringLiteral("('K1ABC', %1, %2, 'CW', '599')").arg(qsoStart, frequency)});
+        QVERIFY(start(log));
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(cellsOf(0), (QStringList{"K1ABC", dateTime, frequencyCell, "CW", "599"}));
+        compose(0);
+        const QStringList lines = modGlobals::strLabelText.split(u'\n');
+        QVERIFY(lines.size() > 4);
+        QVERIFY2(lines[3].startsWith(dateTime.left(10) + QStringLiteral("    ") + dateTime.right(8)),
+                 qPrintable(lines[3]));
+        QVERIFY2(lines[3].endsWith(QStringLiteral("599    CW")), qPrintable(lines[3]));
+    }
+
+    void nonAsciiCalls()
+    {
+        const QStringList calls{QStringLiteral("DL1ÄÖÜ"), QStringLiteral("JA1日本"), QStringLiteral("😀K1A"),
+                                QStringLiteral("e\u0301X"), QStringLiteral("עברית"), QStringLiteral("K1\u2029B")};
+        QStringList rows;
+        for (int i = 0; i < calls.size(); ++i)
+            rows << QStringLiteral("('%1', %2, 14.074, 'SSB', '59')").arg(calls[i]).arg(1600000000 - i);
+        // A call that is no UTF-8 at all.
+        rows << QStringLiteral("(CAST(x'ff41fe42' AS TEXT), 1500000000, 7, 'CW', '599')");
+        const QString log = mldxLog(rows);
+        QVERIFY(start(log));
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(column(0), calls + QStringList{QStringLiteral("\ufffdA\ufffdB")});
+
+        for (int r = 0; r < list()->ListCount(); ++r) {
+            compose(r);
+            const QString& t = modGlobals::strLabelText;
+            const QString call = list()->Cell(r, 0);
+            // A paragraph separator in a call would start a line of its own.
+            QString oneLine = call;
+            oneLine.replace(QChar(0x2029), u' ');
+            QVERIFY2(t.startsWith(QStringLiteral("Q1ABC Confirms 2 Way QSO With ") + oneLine + u'\n'), qPrintable(t));
+            QCOMPARE(t.count(u'\n'), 12);
+            QCOMPARE(winMain()->textAreaVisible()->toPlainText(), t);
+            QCOMPARE(winMain()->textAreaVisible()->document()->blockCount(), 13);
+        }
+
+        // Non-ASCII letters are searched as typed: SQLite upper-cases ASCII only.
+        modGlobals::strSQLPattern = QStringLiteral("%日本%");
+        modGlobals::UpdateListBox(QStringLiteral("Select call,  qso_start, rx_frequency, mode, rst_sent from qso_table "
+                                                 "where upper(call) like ? order by qso_start desc"));
+        QCOMPARE(column(0), QStringList{QStringLiteral("JA1日本")});
+        QCOMPARE(scripted().log(), QStringList());
+    }
+
+    // The first schema entry names the table the list is read from.
+    void viewAsFirstSchemaEntry_data()
+    {
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("view of the QSOs")
+            << "CREATE VIEW recent AS SELECT call, qso_start, rx_frequency, mode, rst_sent FROM qso_table WHERE "
+               "qso_start > 1500000000"
+            << QStringList{"K2NEW"} << QStringList();
+        QTest::newRow("view without the columns")
+            << "CREATE VIEW summary AS SELECT count(*) AS n FROM qso_table" << QStringList{"K2NEW", "K1OLD"}
+            << QStringList{"msg:Error in SQL String in UpdateListBox: Select call,  qso_start, rx_frequency, mode, "
+                           "rst_sent from summary order by qso_start desc"};
+    }
+
+    void viewAsFirstSchemaEntry()
+    {
+        QFETCH(QString, view);
+        QFETCH(QStringList, calls);
+        QFETCH(QStringList, messages);
+        const QString log = mldxLog({QStringLiteral("('K1OLD', 1000000000, 7, 'CW', '599')"),
+                                     QStringLiteral("('K2NEW', 1600000000, 14, 'SSB', '59')")},
+                                    {view});
+        // What the list shows before: the QSOs of another log.
+        QVERIFY(start(mldxLog({QStringLiteral("('K2NEW', 1600000000, 14, 'SSB', '59')"),
+                               QStringLiteral("('K1OLD', 1000000000, 7, 'CW', '599')")})));
+        scripted().clear();
+        QVERIFY(start(log));
+        QCOMPARE(scripted().log(), messages);
+        QCOMPARE(column(0), calls);
+    }
+
+    // A folder and a file name with blanks, "?", "#" and letters beyond ASCII:
+    // the log is opened by its name, not taken apart as an address.
+    void oddPath_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("MacLoggerDX") << "sql";
+        QTest::newRow("logbook") << "rsd";
+    }
+
+    void oddPath()
+    {
+        QFETCH(QString, ending);
+        const QString folder = newFolder() + QStringLiteral("/My Logs ?x=1#top äöü 日本");
+        QVERIFY(QDir().mkpath(folder));
+        const QString log = folder + QStringLiteral("/Log #2 ?mode=rwc&vfs=x é.") + ending;
+        DemoLog::Options o;
+        o.count = 25;
+        o.layout = ending == QLatin1String("sql") ? DemoLog::Layout::MacLoggerDX : DemoLog::Layout::Logbook;
+        QVERIFY(DemoLog::write(log, o));
+        const QStringList before = folderState(folder);
+        const QStringList outside = folderState(QFileInfo(folder).path());
+
+        QVERIFY(start(log));
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(list()->ListCount(), 25);
+        QCOMPARE(winMain()->statTxtSQLFile()->text(), log);
+        QCOMPARE(modGlobals::MLDXdb->connectedFilePath(), log);
+        QCOMPARE(folderState(folder), before);
+        QCOMPARE(folderState(QFileInfo(folder).path()), outside);
+    }
+};
+
+BREVITO_TEST_MAIN(TestHostileLogs)
+#include "test_hostilelogs.moc"

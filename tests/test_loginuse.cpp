@@ -1,0 +1,404 @@
+// A log that the logging program has open at the same time: it holds the
+// write lock, commits new QSOs while the list refills, or the file is deleted
+// or replaced under the running program. The refill waits for the lock no
+// longer than the busy timeout, reports what it cannot read, keeps the list,
+// and the next refill shows what the logging program committed.
+#include "Fixtures.h"
+#include "TestMain.h"
+
+#include "DemoLog.h"
+#include "ListBox.h"
+#include "PrefsFormat.h"
+#include "SQLiteDatabase.h"
+#include "modGlobals.h"
+#include "winMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QStandardPaths>
+#include <functional>
+#include <memory>
+#include <sqlite3.h>
+
+using namespace testsupport;
+
+namespace {
+
+ScriptedDialogs& scripted()
+{
+    return static_cast<ScriptedDialogs&>(Dialogs::get());
+}
+
+ListBox* list()
+{
+    return winMain()->lbDBViewer();
+}
+
+QStringList calls()
+{
+    QStringList out;
+    for (int r = 0; r < list()->ListCount(); ++r)
+        out << list()->Cell(r, 0);
+    return out;
+}
+
+const QString kMldxList =
+    QStringLiteral("Select call,  qso_start, rx_frequency, mode, rst_sent from qso_table order by qso_start desc");
+
+// SQLite's busy wait without the waiting: while installed, connections opened
+// use the default file system with its sleep replaced by a call to `onWait`.
+// A refill that waits for a lock so returns at once, and the test can act at
+// the moment it waits. The requested sleeps are added up.
+class BusyWaits {
+public:
+    BusyWaits()
+    {
+        s_real = sqlite3_vfs_find(nullptr);
+        s_vfs = *s_real;
+        s_vfs.pNext = nullptr;
+        s_vfs.zName = "brevito-test-busy-waits";
+        s_vfs.xSleep = &BusyWaits::sleep;
+        s_current = this;
+        sqlite3_vfs_register(&s_vfs, 1);
+    }
+    ~BusyWaits()
+    {
+        sqlite3_vfs_unregister(&s_vfs);
+        sqlite3_vfs_register(s_real, 1);
+        s_current = nullptr;
+    }
+
+    int waits = 0;
+    qint64 sleptMicroseconds = 0;
+    std::function<void()> onWait;
+
+private:
+    static int sleep(sqlite3_vfs* vfs, int microseconds)
+    {
+        BusyWaits* self = s_current;
+        if (!self) // a connection that outlived the test sleeps for real
+            return s_real->xSleep(vfs, microseconds);
+        ++self->waits;
+        self->sleptMicroseconds += microseconds;
+        if (self->onWait) {
+            auto action = std::move(self->onWait);
+            self->onWait = nullptr;
+            action();
+        }
+        return microseconds;
+    }
+
+    // Static, since connections opened meanwhile keep pointing at it.
+    static inline BusyWaits* s_current = nullptr;
+    static inline sqlite3_vfs* s_real = nullptr;
+    static inline sqlite3_vfs s_vfs{};
+};
+
+// The logging program: runs statements on the log and returns when they are done.
+class LogWriter {
+public:
+    virtual ~LogWriter() = default;
+    virtual bool run(const QString& sql) = 0;
+};
+
+// Another connection in this process.
+class ConnectionWriter : public LogWriter {
+public:
+    explicit ConnectionWriter(const QString& path)
+    {
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE, "unix");
+        sqlite3_busy_timeout(m_db, 0);
+    }
+    ~ConnectionWriter() override { sqlite3_close_v2(m_db); }
+    bool run(const QString& sql) override
+    {
+        char* msg = nullptr;
+        const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &msg);
+        if (rc != SQLITE_OK)
+            qWarning("writer: %s", msg ? msg : "");
+        sqlite3_free(msg);
+        return rc == SQLITE_OK;
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+// Another process: the sqlite3 shell, fed on its standard input. Each run
+// ends with a marker the shell prints once the statements before it are done.
+class ProcessWriter : public LogWriter {
+public:
+    explicit ProcessWriter(const QString& path)
+    {
+        m_shell.setProcessChannelMode(QProcess::SeparateChannels);
+        m_shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), path});
+        m_shell.waitForStarted();
+    }
+    ~ProcessWriter() override
+    {
+        m_shell.closeWriteChannel();
+        if (!m_shell.waitForFinished(10000))
+            m_shell.kill();
+    }
+    bool run(const QString& sql) override
+    {
+        const QByteArray marker = "done " + QByteArray::number(++m_runs);
+        m_shell.write(sql.toUtf8() + "\n.print " + marker + "\n");
+        QByteArray out;
+        while (!out.contains(marker + '\n')) {
+            // Bounded so that a shell that never answers fails the test instead of hanging it.
+            if (!m_shell.waitForReadyRead(10000))
+                break;
+            out += m_shell.readAllStandardOutput();
+        }
+        const QByteArray err = m_shell.readAllStandardError();
+        if (!err.isEmpty())
+            qWarning("writer: %s", err.constData());
+        return out.contains(marker + '\n') && err.isEmpty();
+    }
+
+private:
+    QProcess m_shell;
+    int m_runs = 0;
+};
+
+bool haveShell()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty();
+}
+
+std::unique_ptr<LogWriter> writer(const QString& kind, const QString& path)
+{
+    if (kind == QLatin1String("process"))
+        return std::make_unique<ProcessWriter>(path);
+    return std::make_unique<ConnectionWriter>(path);
+}
+
+void writePrefsNaming(const QString& log)
+{
+    PrefsFormat::Values v;
+    v[PrefsFormat::index(PrefsFormat::Key::SQLFile)] = log;
+    v[PrefsFormat::index(PrefsFormat::Key::Call)] = QStringLiteral("Q1ABC");
+    v[PrefsFormat::index(PrefsFormat::Key::Name)] = QStringLiteral("Sam Sample");
+    v[PrefsFormat::index(PrefsFormat::Key::Addr1)] = QStringLiteral("12 Elm Street");
+    v[PrefsFormat::index(PrefsFormat::Key::CityEtc)] = QStringLiteral("Anytown, MA");
+    v[PrefsFormat::index(PrefsFormat::Key::Country)] = QStringLiteral("USA");
+    QDir().mkpath(preferencesFolder());
+    QFile f(preferencesFolder() + QStringLiteral("/com.Quenbrook.Brevito.plist"));
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(PrefsFormat::formatFile(v).toUtf8());
+}
+
+// The main window's start on the log: read the preferences, open, fill.
+bool start(const QString& log)
+{
+    writePrefsNaming(log);
+    if (!modGlobals::ReadPrefsFile())
+        return false;
+    modGlobals::OpenDatabase();
+    modGlobals::UpdateListBox(modGlobals::strSQL);
+    return true;
+}
+
+void refill()
+{
+    modGlobals::UpdateListBox(modGlobals::strSQL);
+}
+
+const QString kNewQsos = QStringLiteral(
+    "INSERT INTO qso_table (call, qso_start, rx_frequency, mode, rst_sent) VALUES ('NEW1', 2000000000, 14.074, "
+    "'FT8', '-05'); INSERT INTO qso_table (call, qso_start, rx_frequency, mode, rst_sent) VALUES ('NEW2', "
+    "2000000060, 7.074, 'FT8', '+02');");
+
+} // namespace
+
+class TestLogInUse : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    int m_logs = 0;
+
+    QString newLog(const QString& journal, int count = 20)
+    {
+        const QString path = m_dir.filePath(QStringLiteral("log%1.sql").arg(++m_logs));
+        DemoLog::Options o;
+        o.count = count;
+        if (!DemoLog::write(path, o))
+            return QString();
+        if (journal == QLatin1String("wal") && !execSql(path, {QStringLiteral("PRAGMA journal_mode = WAL")}))
+            return QString();
+        return path;
+    }
+
+    static void addWriterColumns()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("journal");
+        QTest::newRow("connection, rollback journal") << "connection" << "delete";
+        QTest::newRow("connection, WAL") << "connection" << "wal";
+        QTest::newRow("process, rollback journal") << "process" << "delete";
+        QTest::newRow("process, WAL") << "process" << "wal";
+    }
+
+private slots:
+    void init()
+    {
+        resetGlobals();
+        scripted().clear();
+    }
+    void cleanup()
+    {
+        closeAllWindows();
+        resetGlobals();
+    }
+
+    // The logging program holds the write lock for longer than the refill
+    // waits. With a rollback journal the refill waits the whole busy timeout
+    // and reports; in WAL mode it reads the last commit at once. Either way,
+    // the refill after the commit lists the new QSOs.
+    void writeLockHeld_data() { addWriterColumns(); }
+
+    void writeLockHeld()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, journal);
+        if (kind == QLatin1String("process") && !haveShell())
+            QSKIP("the sqlite3 shell is needed");
+        BusyWaits busy;
+        const QString log = newLog(journal);
+        QVERIFY(start(log));
+        QCOMPARE(list()->ListCount(), 20);
+        const QStringList before = calls();
+        list()->SetSelected(3, true);
+
+        auto w = writer(kind, log);
+        QVERIFY(w->run(QStringLiteral("BEGIN EXCLUSIVE; ") + kNewQsos));
+        refill();
+        if (journal == QLatin1String("wal")) {
+            QCOMPARE(busy.waits, 0);
+            QCOMPARE(scripted().log(), QStringList());
+            QCOMPARE(calls(), before); // what was committed, not what is being written
+        } else {
+            QVERIFY(busy.waits > 0);
+            QCOMPARE(busy.sleptMicroseconds, qint64(SQLiteDatabase::BusyTimeoutMs) * 1000);
+            QCOMPARE(scripted().log(),
+                     QStringList{QStringLiteral("msg:Error in SQL String in UpdateListBox: ") + kMldxList});
+            QCOMPARE(calls(), before);
+            QVERIFY(list()->Selected(3));
+        }
+
+        QVERIFY(w->run(QStringLiteral("COMMIT;")));
+        scripted().clear();
+        refill();
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(calls(), QStringList({QStringLiteral("NEW2"), QStringLiteral("NEW1")}) + before);
+    }
+
+    // The logging program commits while the refill waits for its lock: the
+    // refill then goes on and lists the new QSOs, without a message.
+    void commitWhileRefillWaits_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("connection") << "connection";
+        QTest::newRow("process") << "process";
+    }
+
+    void commitWhileRefillWaits()
+    {
+        QFETCH(QString, kind);
+        if (kind == QLatin1String("process") && !haveShell())
+            QSKIP("the sqlite3 shell is needed");
+        BusyWaits busy;
+        const QString log = newLog(QStringLiteral("delete"));
+        QVERIFY(start(log));
+        const QStringList before = calls();
+
+        auto w = writer(kind, log);
+        QVERIFY(w->run(QStringLiteral("BEGIN EXCLUSIVE; ") + kNewQsos));
+        bool committed = false;
+        busy.onWait = [&] { committed = w->run(QStringLiteral("COMMIT;")); };
+        refill();
+        QVERIFY(committed);
+        QVERIFY(busy.waits > 0);
+        QVERIFY(busy.sleptMicroseconds < qint64(SQLiteDatabase::BusyTimeoutMs) * 1000);
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(calls(), QStringList({QStringLiteral("NEW2"), QStringLiteral("NEW1")}) + before);
+    }
+
+    // Locked while the preferences are read: the connection's own message.
+    void lockedWhenConnecting()
+    {
+        BusyWaits busy;
+        const QString log = newLog(QStringLiteral("delete"));
+        ConnectionWriter w(log);
+        QVERIFY(w.run(QStringLiteral("BEGIN EXCLUSIVE; ") + kNewQsos));
+        QVERIFY(!start(log));
+        QCOMPARE(scripted().log(),
+                 (QStringList{QStringLiteral("beep"), QStringLiteral("msg:Database Error: 5\n\ndatabase is locked")}));
+        QCOMPARE(busy.sleptMicroseconds, qint64(SQLiteDatabase::BusyTimeoutMs) * 1000);
+        QVERIFY(w.run(QStringLiteral("COMMIT;")));
+        closeAllWindows();
+        scripted().clear();
+        QVERIFY(start(log));
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(list()->ListCount(), 22);
+    }
+
+    // The file under the open connection goes away or is swapped for another:
+    // the next refill says so and keeps the list, instead of going on to list
+    // a file that is no longer the log.
+    void logGoneWhileOpen_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("deleted") << "delete";
+        QTest::newRow("renamed") << "rename";
+        QTest::newRow("replaced by another log") << "replace";
+        QTest::newRow("replaced by a text file") << "text";
+    }
+
+    void logGoneWhileOpen()
+    {
+        QFETCH(QString, change);
+        const QString log = newLog(QStringLiteral("delete"));
+        QVERIFY(start(log));
+        const QStringList before = calls();
+        list()->SetSelected(2, true);
+
+        if (change == QLatin1String("delete")) {
+            QVERIFY(QFile::remove(log));
+        } else if (change == QLatin1String("rename")) {
+            QVERIFY(QFile::rename(log, log + QStringLiteral(".bak")));
+        } else {
+            const QString other = m_dir.filePath(QStringLiteral("other%1").arg(m_logs));
+            if (change == QLatin1String("replace")) {
+                DemoLog::Options o;
+                o.count = 5;
+                o.seed = 99;
+                QVERIFY(DemoLog::write(other, o));
+            } else {
+                QFile f(other);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                f.write("not a log\n");
+            }
+            QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(log).constData()) == 0);
+        }
+
+        refill();
+        QCOMPARE(scripted().log(),
+                 QStringList{QStringLiteral("msg:The log database has been moved, replaced or deleted since it was "
+                                            "opened:\n\n") +
+                             log + QStringLiteral("\n\nChoose it again in the preferences and save them.")});
+        QCOMPARE(calls(), before);
+        QVERIFY(list()->Selected(2));
+        // Every further refill says the same, and nothing else happens.
+        scripted().clear();
+        refill();
+        QCOMPARE(scripted().messages().size(), 1);
+        QCOMPARE(calls(), before);
+    }
+};
+
+BREVITO_TEST_MAIN(TestLogInUse)
+#include "test_loginuse.moc"
