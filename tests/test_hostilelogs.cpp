@@ -84,12 +84,19 @@ void writePrefsNaming(const QString& log)
 bool start(const QString& log)
 {
     writePrefsNaming(log);
-    if (!modGlobals::ReadPrefsFile())
-        return false;
-    modGlobals::OpenDatabase();
-    modGlobals::UpdateListBox(modGlobals::strSQL);
+    if (openWinMain()) {
+        // The window is up: the log is read anew as a Save of the preferences does.
+        if (!modGlobals::ReadPrefsFile())
+            return false;
+        modGlobals::OpenDatabase();
+        modGlobals::UpdateListBox(modGlobals::strSQL);
+        QCoreApplication::processEvents();
+        return true;
+    }
+    ui::winMain* w = winMain();
     QCoreApplication::processEvents();
-    return true;
+    // The start closes the window when the preferences cannot be read.
+    return !w->isClosed();
 }
 
 QStringList cellsOf(int row)
@@ -260,7 +267,9 @@ private slots:
                                      << QStringList{"msg:Error in SQL String in winMain-Open: SELECT name FROM "
                                                     "sqlite_master"};
         QTest::newRow("logbook") << "rsd"
-                                 << QStringList{"msg:Error in SQL String in UpdateListBox: " + kLogbookList};
+                                 // the start fills the list twice, and each fill reports
+                                 << QStringList{"msg:Error in SQL String in UpdateListBox: " + kLogbookList,
+                                                "msg:Error in SQL String in UpdateListBox: " + kLogbookList};
     }
 
     void zeroByteFile()

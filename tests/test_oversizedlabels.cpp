@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPrinter>
+#include <QRadioButton>
 #include <QTextEdit>
 
 using namespace testsupport;
@@ -152,6 +153,7 @@ private slots:
     {
         QFETCH(QString, call);
         open(oneStation(8, call));
+        winMain()->rbMultiQSO()->setChecked(true); // several rows on one label
         for (int r = 0; r < 8; ++r)
             list()->SetSelected(r, true);
         modGlobals::FormatTextMultiQSO();

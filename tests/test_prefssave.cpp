@@ -122,6 +122,35 @@ private slots:
         testsupport::removePrefsFiles();
     }
 
+    // A file that cannot be written: the operator is told, the old file stays,
+    // and the edits stay in the window and in memory instead of being replaced
+    // by the old file read back.
+    void failedWriteKeepsTheEdits()
+    {
+        ui::winMain* w = startComposed();
+        QVERIFY(!w->isClosed());
+        const QByteArray before = prefsFileBytes();
+        QStringList values = testsupport::stationFor(m_startLog);
+        values[2] = QStringLiteral("New Name");
+        ui::winPreferences* p = openPrefs(values);
+        QVERIFY(p);
+        // A regular file where the preferences folder should be.
+        const QString blocker = m_dir.filePath(QStringLiteral("not-a-folder"));
+        QFile b(blocker);
+        QVERIFY(b.open(QIODevice::WriteOnly));
+        b.close();
+        modGlobals::PrefsFile = FolderItem(blocker + QStringLiteral("/com.Quenbrook.Brevito.plist"));
+        scripted().clear();
+        p->butSave()->click();
+        const QStringList shown = scripted().messages();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.first().startsWith(QStringLiteral("Problem Saving Preferences File ") + blocker), qPrintable(shown.first()));
+        QCOMPARE(testsupport::openPrefsWindow(), p);
+        QCOMPARE(p->textName()->text(), QStringLiteral("New Name"));
+        QCOMPARE(modGlobals::strName, QStringLiteral("New Name"));
+        QCOMPARE(prefsFileBytes(), before);
+    }
+
     void refused_data()
     {
         QTest::addColumn<int>("field");

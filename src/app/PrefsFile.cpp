@@ -55,6 +55,11 @@ FolderItem prefsFileInPreferencesFolder()
 
 } // namespace
 
+namespace {
+// Whether the last write left the old file in place; WritePrefsFile itself returns False always.
+bool g_lastWriteFailed = false;
+}
+
 bool WritePrefsFile()
 {
     // The read at start-up sets the reference; without one, write where it would.
@@ -93,10 +98,16 @@ bool WritePrefsFile()
             reason = out.errorString();
         }
     }
-    if (!reason.isEmpty())
+    g_lastWriteFailed = !reason.isEmpty();
+    if (g_lastWriteFailed)
         Dialogs::get().MsgBox(QStringLiteral("Problem Saving Preferences File ") + path +
                               QStringLiteral("\n\n") + reason);
     return false;
+}
+
+bool PrefsFileWriteFailed()
+{
+    return g_lastWriteFailed;
 }
 
 bool ReadPrefsFile()

@@ -52,6 +52,8 @@ inline QString strPrinterSetupString;
 
 // Preferences file
 bool WritePrefsFile();
+// True when the last WritePrefsFile could not write the file (it said so).
+bool PrefsFileWriteFailed();
 bool ReadPrefsFile();
 // Preferences window close protocol; true keeps the window open.
 bool CancelDialogBox();

@@ -235,6 +235,10 @@ void winPreferences::butSave_Action()
     // are reported there, and Save goes on.
     strButton.clear();
     WritePrefsFile();
+    // Reading the old file back would replace the operator's values with it
+    // and the window would close: the edits stay in the window instead.
+    if (PrefsFileWriteFailed())
+        return;
     ReadPrefsFile();
     OpenDatabase();
 
