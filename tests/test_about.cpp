@@ -18,12 +18,10 @@
 #include <QTextEdit>
 #include <QUrl>
 
+using testsupport::scripted;
+
 namespace {
 
-ScriptedDialogs& scripted()
-{
-    return static_cast<ScriptedDialogs&>(Dialogs::get());
-}
 
 // Stands for the default browser and mail program: records every link it is given.
 class LinkRecorder : public QObject {

@@ -19,12 +19,10 @@
 #include <QSignalSpy>
 #include <QTextEdit>
 
+using testsupport::scripted;
+
 namespace {
 
-ScriptedDialogs& scripted()
-{
-    return static_cast<ScriptedDialogs&>(Dialogs::get());
-}
 
 // A started main window that counts its selection changes and re-compositions.
 class CountingMain : public ui::winMain {

@@ -20,12 +20,10 @@
 using testsupport::QsoRow;
 Q_DECLARE_METATYPE(QsoRow)
 
+using testsupport::scripted;
+
 namespace {
 
-ScriptedDialogs& scripted()
-{
-    return static_cast<ScriptedDialogs&>(Dialogs::get());
-}
 
 ListBox* list()
 {
@@ -87,7 +85,6 @@ class TestLabelCompose : public QObject {
     void multiQsoMode()
     {
         winMain()->rbMultiQSO()->setChecked(true);
-        list()->SetSelectionType(ListBox::SelectionType::Multiple);
         scripted().clear();
     }
 

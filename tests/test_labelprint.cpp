@@ -28,10 +28,6 @@ using namespace testsupport;
 
 namespace {
 
-ScriptedDialogs& scripted()
-{
-    return static_cast<ScriptedDialogs&>(Dialogs::get());
-}
 
 ListBox* list()
 {
@@ -81,15 +77,13 @@ class TestLabelPrint : public QObject {
         QVERIFY(writeMldxLog(path, distinctCalls(rows)));
         openMainWindow(path);
         QCOMPARE(list()->ListCount(), rows);
-        if (!winMain()->rbSingleQSO()->isChecked())
-            winMain()->rbSingleQSO()->setChecked(true);
+        QVERIFY(winMain()->rbSingleQSO()->isChecked()); // the start's mode
         scripted().clear();
     }
 
     void multiLabelMode()
     {
         winMain()->ckBoxMultiLabel()->setChecked(true);
-        list()->SetSelectionType(ListBox::SelectionType::Multiple);
         scripted().clear();
     }
 
@@ -228,7 +222,6 @@ private slots:
     {
         open(4);
         winMain()->rbMultiQSO()->setChecked(true);
-        list()->SetSelectionType(ListBox::SelectionType::Multiple);
         selectOnly({1, 2});
         StyledText::setText(winHidden()->textAreaLabel()->document(), QStringLiteral("the multi-QSO label"));
         PrintRecorder recorder;

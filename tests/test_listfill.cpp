@@ -17,12 +17,10 @@
 #include <sqlite3.h>
 #include <ctime>
 
+using testsupport::scripted;
+
 namespace {
 
-ScriptedDialogs& scripted()
-{
-    return static_cast<ScriptedDialogs&>(Dialogs::get());
-}
 
 const QString kMldxTable = QStringLiteral(
     "CREATE TABLE %1 (pk INTEGER PRIMARY KEY, call TEXT, qso_start REAL, rx_frequency REAL, mode TEXT, rst_sent TEXT)");

@@ -26,10 +26,6 @@ using namespace testsupport;
 
 namespace {
 
-ScriptedDialogs& scripted()
-{
-    return static_cast<ScriptedDialogs&>(Dialogs::get());
-}
 
 ListBox* list()
 {

@@ -25,10 +25,6 @@ using namespace testsupport;
 
 namespace {
 
-ScriptedDialogs& scripted()
-{
-    return static_cast<ScriptedDialogs&>(Dialogs::get());
-}
 
 QByteArray digest(const QString& path)
 {

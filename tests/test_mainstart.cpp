@@ -24,12 +24,10 @@
 #include <QSignalSpy>
 #include <QTextEdit>
 
+using testsupport::scripted;
+
 namespace {
 
-ScriptedDialogs& scripted()
-{
-    return static_cast<ScriptedDialogs&>(Dialogs::get());
-}
 
 // Counts the list's fills (each one empties it first) from the start of its Open event.
 class FillCountingMain : public ui::winMain {

@@ -23,12 +23,10 @@
 #include <QTextEdit>
 #include <QToolButton>
 
+using testsupport::scripted;
+
 namespace {
 
-ScriptedDialogs& scripted()
-{
-    return static_cast<ScriptedDialogs&>(Dialogs::get());
-}
 
 struct Mode {
     bool single, multi, centred, multiLabel;

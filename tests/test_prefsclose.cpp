@@ -13,12 +13,10 @@
 #include <QPushButton>
 #include <QSignalSpy>
 
+using testsupport::scripted;
+
 namespace {
 
-ScriptedDialogs& scripted()
-{
-    return static_cast<ScriptedDialogs&>(Dialogs::get());
-}
 
 const QString kReallyCancel = QStringLiteral(
     "box36:Really Cancel?:Do you REALLY want to cancel?\nIf you do all changes will be lost!");

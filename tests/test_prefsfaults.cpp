@@ -20,10 +20,6 @@ using namespace testsupport;
 
 namespace {
 
-ScriptedDialogs& scripted()
-{
-    return static_cast<ScriptedDialogs&>(Dialogs::get());
-}
 
 const QString kPrefsName = QStringLiteral("com.Quenbrook.Brevito.plist");
 

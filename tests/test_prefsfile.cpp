@@ -20,6 +20,8 @@
 #include <cstring>
 #include <sys/resource.h>
 
+using testsupport::scripted;
+
 namespace {
 
 using PrefsFormat::Key;
@@ -27,10 +29,6 @@ using PrefsFormat::Key;
 const QString kPrefsName = QStringLiteral("com.Quenbrook.Brevito.plist");
 const QString kOldName = QStringLiteral("com.Quenbrook.Brevito.com");
 
-ScriptedDialogs& scripted()
-{
-    return static_cast<ScriptedDialogs&>(Dialogs::get());
-}
 
 QString prefsPath() { return testsupport::preferencesFolder() + QLatin1Char('/') + kPrefsName; }
 QString oldPath() { return testsupport::preferencesFolder() + QLatin1Char('/') + kOldName; }

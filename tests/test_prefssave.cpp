@@ -20,12 +20,10 @@
 #include <QSignalSpy>
 #include <QTextEdit>
 
+using testsupport::scripted;
+
 namespace {
 
-ScriptedDialogs& scripted()
-{
-    return static_cast<ScriptedDialogs&>(Dialogs::get());
-}
 
 QByteArray prefsFileBytes()
 {

@@ -13,12 +13,10 @@
 #include <QPushButton>
 #include <QSignalSpy>
 
+using testsupport::scripted;
+
 namespace {
 
-ScriptedDialogs& scripted()
-{
-    return static_cast<ScriptedDialogs&>(Dialogs::get());
-}
 
 const char* const kFields[] = {"textSQLFileLocation", "textCall", "textName", "textAddr1", "textAddr2",
                                "textCityEtc", "textCountry", "TextCounty", "TextGridSquare"};

@@ -24,10 +24,6 @@ using namespace testsupport;
 
 namespace {
 
-ScriptedDialogs& scripted()
-{
-    return static_cast<ScriptedDialogs&>(Dialogs::get());
-}
 
 const QString Mono = QStringLiteral("DejaVu Sans Mono");
 

@@ -18,12 +18,10 @@
 #include <QTextEdit>
 #include <QToolButton>
 
+using testsupport::scripted;
+
 namespace {
 
-ScriptedDialogs& scripted()
-{
-    return static_cast<ScriptedDialogs&>(Dialogs::get());
-}
 
 // A started main window that counts its re-compositions.
 class CountingMain : public ui::winMain {

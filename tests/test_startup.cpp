@@ -18,12 +18,10 @@
 #include <QSignalSpy>
 #include <QTimer>
 
+using testsupport::scripted;
+
 namespace {
 
-ScriptedDialogs& scripted()
-{
-    return static_cast<ScriptedDialogs&>(Dialogs::get());
-}
 
 class TestWindow : public BWindow {
 public:

@@ -12,6 +12,11 @@
 
 namespace testsupport {
 
+ScriptedDialogs& scripted()
+{
+    return static_cast<ScriptedDialogs&>(Dialogs::get());
+}
+
 QString testHome()
 {
     static QTemporaryDir dir;

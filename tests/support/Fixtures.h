@@ -3,7 +3,12 @@
 #include <QString>
 #include <QStringList>
 
+class ScriptedDialogs;
+
 namespace testsupport {
+
+// The scripted dialogs every test main installs.
+ScriptedDialogs& scripted();
 
 // Puts every program-wide property back to its empty starting value.
 void resetGlobals();

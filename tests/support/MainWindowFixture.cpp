@@ -4,8 +4,6 @@
 #include "modGlobals.h"
 #include "winMain.h"
 
-#include <QLabel>
-#include <QRadioButton>
 
 namespace testsupport {
 
@@ -54,18 +52,8 @@ ui::winMain* openMainWindow(const QString& logPath, const StationData& s)
     modGlobals::strCounty = s.county;
     modGlobals::strGridSquare = s.gridSquare;
     modGlobals::WritePrefsFile();
-    ui::winMain* w = ::winMain();
-    // The start reads the preferences and fills the list; do it here when the
-    // window's start has not.
-    if (modGlobals::strSQL.isEmpty()) {
-        modGlobals::ReadPrefsFile();
-        modGlobals::OpenDatabase();
-        modGlobals::UpdateListBox(modGlobals::strSQL);
-    }
-    if (!w->rbPlease()->isChecked())
-        w->rbPlease()->setChecked(true);
-    w->stattxtQSL()->setText(QStringLiteral("PSE QSL"));
-    return w;
+    // The window's start reads the preferences, fills the list and turns PSE on.
+    return ::winMain();
 }
 
 } // namespace testsupport
