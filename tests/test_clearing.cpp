@@ -2,7 +2,7 @@
 // handler, the texts and fields emptied in order, the list refilled only when
 // the call-search field held text, and what clearing leaves alone.
 #include "Fixtures.h"
-#include "MainFixture.h"
+#include "MainWindowFixture.h"
 #include "TestMain.h"
 
 #include "ListBox.h"

@@ -2,14 +2,13 @@
 // program tells the operator in its own message where it has one, keeps what
 // it showed, and neither crashes, hangs nor changes the log.
 #include "Fixtures.h"
+#include "MainWindowFixture.h"
 #include "TestMain.h"
 
-#include "BWindow.h"
 #include "DemoLog.h"
 #include "LabelText.h"
 #include "ListBox.h"
 #include "PdfText.h"
-#include "PrefsFormat.h"
 #include "RecordingPrintTarget.h"
 #include "modGlobals.h"
 #include "winHidden.h"
@@ -60,39 +59,21 @@ void writeBytes(const QString& path, const QByteArray& bytes)
     QCOMPARE(f.write(bytes), bytes.size());
 }
 
-// A preferences file naming the log, with complete station data.
-void writePrefsNaming(const QString& log)
-{
-    PrefsFormat::Values v;
-    v[PrefsFormat::index(PrefsFormat::Key::SQLFile)] = log;
-    v[PrefsFormat::index(PrefsFormat::Key::Call)] = QStringLiteral("Q1ABC");
-    v[PrefsFormat::index(PrefsFormat::Key::Name)] = QStringLiteral("Sam Sample");
-    v[PrefsFormat::index(PrefsFormat::Key::Addr1)] = QStringLiteral("12 Elm Street");
-    v[PrefsFormat::index(PrefsFormat::Key::CityEtc)] = QStringLiteral("Anytown, MA");
-    v[PrefsFormat::index(PrefsFormat::Key::Country)] = QStringLiteral("USA");
-    QDir().mkpath(preferencesFolder());
-    writeBytes(preferencesFolder() + QStringLiteral("/com.Quenbrook.Brevito.plist"),
-               PrefsFormat::formatFile(v).toUtf8());
-}
-
-// What the main window's start does with the log: read the preferences that
-// name it, and when they connect it, find the table and fill the list.
+// Starts the main window on the log; false when the start does not connect
+// it. With the window up, the log is read anew and the list keeps what it
+// showed until the refill succeeds.
 bool start(const QString& log)
 {
-    writePrefsNaming(log);
-    if (openWinMain()) {
-        // The window is up: the log is read anew as a Save of the preferences does.
-        if (!modGlobals::ReadPrefsFile())
-            return false;
-        modGlobals::OpenDatabase();
-        modGlobals::UpdateListBox(modGlobals::strSQL);
-        QCoreApplication::processEvents();
-        return true;
-    }
-    ui::winMain* w = winMain();
+    if (!openWinMain())
+        return openMainWindow(log) != nullptr;
+    // The window is up: the log is read anew as a Save of the preferences does.
+    writePrefsFile(prefsValues(log));
+    if (!modGlobals::ReadPrefsFile())
+        return false;
+    modGlobals::OpenDatabase();
+    modGlobals::UpdateListBox(modGlobals::strSQL);
     QCoreApplication::processEvents();
-    // The start closes the window when the preferences cannot be read.
-    return !w->isClosed();
+    return true;
 }
 
 QStringList cellsOf(int row)
@@ -109,14 +90,6 @@ QStringList column(int c)
     for (int r = 0; r < list()->ListCount(); ++r)
         out << list()->Cell(r, c);
     return out;
-}
-
-ui::winPreferences* openPrefsWindow()
-{
-    for (BWindow* w : BWindow::openWindows())
-        if (auto* p = qobject_cast<ui::winPreferences*>(w))
-            return p;
-    return nullptr;
 }
 
 // The file and every file beside it, so that a test can tell the log was not
@@ -179,17 +152,8 @@ class TestHostileLogs : public QObject {
     }
 
 private slots:
-    void init()
-    {
-        resetGlobals();
-        scripted().clear();
-        scripted().printAnswers.clear();
-    }
-    void cleanup()
-    {
-        closeAllWindows();
-        resetGlobals();
-    }
+    void init() { initSession(); }
+    void cleanup() { cleanupSession(); }
 
     // ------------------------------------------------- the log cannot be opened
 

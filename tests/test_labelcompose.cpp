@@ -89,16 +89,8 @@ class TestLabelCompose : public QObject {
     }
 
 private slots:
-    void init()
-    {
-        testsupport::resetGlobals();
-        scripted().clear();
-    }
-    void cleanup()
-    {
-        testsupport::closeAllWindows();
-        testsupport::resetGlobals();
-    }
+    void init() { testsupport::initSession(); }
+    void cleanup() { testsupport::cleanupSession(); }
 
     void singleQsoWritesTextPrintCopyAndPreview()
     {

@@ -95,17 +95,8 @@ class TestLabelPrint : public QObject {
     }
 
 private slots:
-    void init()
-    {
-        resetGlobals();
-        scripted().clear();
-        scripted().printAnswers.clear();
-    }
-    void cleanup()
-    {
-        closeAllWindows();
-        resetGlobals();
-    }
+    void init() { initSession(); }
+    void cleanup() { cleanupSession(); }
 
     void nothingSelectedIsRefused_data()
     {

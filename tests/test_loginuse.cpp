@@ -4,11 +4,11 @@
 // longer than the busy timeout, reports what it cannot read, keeps the list,
 // and the next refill shows what the logging program committed.
 #include "Fixtures.h"
+#include "MainWindowFixture.h"
 #include "TestMain.h"
 
 #include "DemoLog.h"
 #include "ListBox.h"
-#include "PrefsFormat.h"
 #include "SQLiteDatabase.h"
 #include "modGlobals.h"
 #include "winMain.h"
@@ -172,32 +172,6 @@ std::unique_ptr<LogWriter> writer(const QString& kind, const QString& path)
     return std::make_unique<ConnectionWriter>(path);
 }
 
-void writePrefsNaming(const QString& log)
-{
-    PrefsFormat::Values v;
-    v[PrefsFormat::index(PrefsFormat::Key::SQLFile)] = log;
-    v[PrefsFormat::index(PrefsFormat::Key::Call)] = QStringLiteral("Q1ABC");
-    v[PrefsFormat::index(PrefsFormat::Key::Name)] = QStringLiteral("Sam Sample");
-    v[PrefsFormat::index(PrefsFormat::Key::Addr1)] = QStringLiteral("12 Elm Street");
-    v[PrefsFormat::index(PrefsFormat::Key::CityEtc)] = QStringLiteral("Anytown, MA");
-    v[PrefsFormat::index(PrefsFormat::Key::Country)] = QStringLiteral("USA");
-    QDir().mkpath(preferencesFolder());
-    QFile f(preferencesFolder() + QStringLiteral("/com.Quenbrook.Brevito.plist"));
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(PrefsFormat::formatFile(v).toUtf8());
-}
-
-// The main window's start on the log: read the preferences, open, fill.
-bool start(const QString& log)
-{
-    writePrefsNaming(log);
-    if (!modGlobals::ReadPrefsFile())
-        return false;
-    modGlobals::OpenDatabase();
-    modGlobals::UpdateListBox(modGlobals::strSQL);
-    return true;
-}
-
 void refill()
 {
     modGlobals::UpdateListBox(modGlobals::strSQL);
@@ -239,16 +213,8 @@ class TestLogInUse : public QObject {
     }
 
 private slots:
-    void init()
-    {
-        resetGlobals();
-        scripted().clear();
-    }
-    void cleanup()
-    {
-        closeAllWindows();
-        resetGlobals();
-    }
+    void init() { initSession(); }
+    void cleanup() { cleanupSession(); }
 
     // The logging program holds the write lock for longer than the refill
     // waits. With a rollback journal the refill waits the whole busy timeout
@@ -264,7 +230,7 @@ private slots:
             QSKIP("the sqlite3 shell is needed");
         BusyWaits busy;
         const QString log = newLog(journal);
-        QVERIFY(start(log));
+        QVERIFY(openMainWindow(log));
         QCOMPARE(list()->ListCount(), 20);
         const QStringList before = calls();
         list()->SetSelected(3, true);
@@ -308,7 +274,7 @@ private slots:
             QSKIP("the sqlite3 shell is needed");
         BusyWaits busy;
         const QString log = newLog(QStringLiteral("delete"));
-        QVERIFY(start(log));
+        QVERIFY(openMainWindow(log));
         const QStringList before = calls();
 
         auto w = writer(kind, log);
@@ -330,14 +296,14 @@ private slots:
         const QString log = newLog(QStringLiteral("delete"));
         ConnectionWriter w(log);
         QVERIFY(w.run(QStringLiteral("BEGIN EXCLUSIVE; ") + kNewQsos));
-        QVERIFY(!start(log));
+        QVERIFY(!openMainWindow(log));
         QCOMPARE(scripted().log(),
                  (QStringList{QStringLiteral("beep"), QStringLiteral("msg:Database Error: 5\n\ndatabase is locked")}));
         QCOMPARE(busy.sleptMicroseconds, qint64(SQLiteDatabase::BusyTimeoutMs) * 1000);
         QVERIFY(w.run(QStringLiteral("COMMIT;")));
         closeAllWindows();
         scripted().clear();
-        QVERIFY(start(log));
+        QVERIFY(openMainWindow(log));
         QCOMPARE(scripted().log(), QStringList());
         QCOMPARE(list()->ListCount(), 22);
     }
@@ -358,7 +324,7 @@ private slots:
     {
         QFETCH(QString, change);
         const QString log = newLog(QStringLiteral("delete"));
-        QVERIFY(start(log));
+        QVERIFY(openMainWindow(log));
         const QStringList before = calls();
         list()->SetSelected(2, true);
 

@@ -2,7 +2,7 @@
 // print to PDF files, page setup and saving the preferences. The log file's
 // bytes and modification time stay as they were, and nothing is left beside it.
 #include "Fixtures.h"
-#include "MainFixture.h"
+#include "MainWindowFixture.h"
 #include "TestMain.h"
 
 #include "ListBox.h"
@@ -53,17 +53,8 @@ std::function<bool(QPrinter&)> toPdf(const QString& path)
 class TestLogNotChanged : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        resetGlobals();
-        scripted().clear();
-        scripted().printAnswers.clear();
-    }
-    void cleanup()
-    {
-        closeAllWindows();
-        resetGlobals();
-    }
+    void init() { initSession(); }
+    void cleanup() { cleanupSession(); }
 
     void wholeSessionLeavesTheLogAsItWas_data()
     {
@@ -91,8 +82,8 @@ private slots:
         QCOMPARE(filesBefore, QStringList{QFileInfo(log).fileName()});
 
         ModalOperator noModal(nullptr);
-        writePrefsFile(stationFor(log));
-        ui::winMain* w = winMain();
+        ui::winMain* w = openMainWindow(log, springfieldStation());
+        QVERIFY(w);
         ListBox* list = w->lbDBViewer();
         const int all = int(knownCalls().size());
         QCOMPARE(list->ListCount(), all);

@@ -3,7 +3,7 @@
 // start (first run, a blank required value) with Save or Quit in it, and a
 // start whose preferences cannot be read.
 #include "Fixtures.h"
-#include "MainFixture.h"
+#include "MainWindowFixture.h"
 #include "TestMain.h"
 
 #include "AquaAboutBox.h"

@@ -1,7 +1,7 @@
 // The main window: its properties, its thirty controls, their fonts, tooltips
 // and tab order, the accessors, and which handler runs for which change.
 #include "Fixtures.h"
-#include "MainFixture.h"
+#include "MainWindowFixture.h"
 #include "TestMain.h"
 
 #include "ListBox.h"

@@ -3,7 +3,7 @@
 // that no sequence of clicks leaves the five modes, and the list's sort and
 // heading state after the radio buttons.
 #include "Fixtures.h"
-#include "MainFixture.h"
+#include "MainWindowFixture.h"
 #include "TestMain.h"
 
 #include "ListBox.h"

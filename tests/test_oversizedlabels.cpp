@@ -124,17 +124,8 @@ class TestOversizedLabels : public QObject {
     }
 
 private slots:
-    void init()
-    {
-        resetGlobals();
-        scripted().clear();
-        scripted().printAnswers.clear();
-    }
-    void cleanup()
-    {
-        closeAllWindows();
-        resetGlobals();
-    }
+    void init() { initSession(); }
+    void cleanup() { cleanupSession(); }
 
     // Eight QSOs of one station whose call is far wider than the label, with
     // and without blanks in it, in one multi-QSO label.

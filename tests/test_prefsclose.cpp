@@ -2,7 +2,7 @@
 // the close box and quitting the application, with the stored station data
 // complete or not and the questions answered Yes or No.
 #include "Fixtures.h"
-#include "MainFixture.h"
+#include "MainWindowFixture.h"
 #include "TestMain.h"
 
 #include "modGlobals.h"

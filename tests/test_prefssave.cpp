@@ -2,7 +2,7 @@
 // completed for both layouts; logs that cannot be connected; and Save after a
 // failed connection at start-up, which opens the main window anew.
 #include "Fixtures.h"
-#include "MainFixture.h"
+#include "MainWindowFixture.h"
 #include "TestMain.h"
 
 #include "ListBox.h"

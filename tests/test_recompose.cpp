@@ -2,7 +2,7 @@
 // PSE/TNX, the QSL-via field and its "X", the call-search "X", Print, and the
 // rule by which they re-compose the label text.
 #include "Fixtures.h"
-#include "MainFixture.h"
+#include "MainWindowFixture.h"
 #include "TestMain.h"
 
 #include "ListBox.h"
