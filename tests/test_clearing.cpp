@@ -56,13 +56,9 @@ class TestClearing : public QObject {
     void startWith(const QString& log)
     {
         testsupport::closeAllWindows();
-        testsupport::writePrefsFile(testsupport::stationFor(log));
-        m = new CountingMain;
-        m->runOpen();
-        QVERIFY(!m->isClosed());
-        m->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m));
-        QCoreApplication::processEvents();
+        m = testsupport::openMainWindowAs<CountingMain>(log, testsupport::springfieldStation());
+        QVERIFY(m);
+        QVERIFY(testsupport::activate(m));
     }
 
 private slots:
@@ -77,8 +73,7 @@ private slots:
 
     void init()
     {
-        testsupport::resetGlobals();
-        scripted().clear();
+        testsupport::initSession();
         startWith(m_log);
     }
 

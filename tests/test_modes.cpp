@@ -136,10 +136,8 @@ class TestModes : public QObject {
     {
         testsupport::closeAllWindows();
         ui::winMain* w = winMain();
-        w->activateWindow();
-        if (!QTest::qWaitForWindowActive(w))
+        if (!testsupport::activate(w))
             qWarning("the main window did not become active");
-        QCoreApplication::processEvents();
         return w;
     }
 
@@ -165,8 +163,7 @@ private slots:
 
     void init()
     {
-        testsupport::resetGlobals();
-        scripted().clear();
+        testsupport::initSession();
         testsupport::writePrefsFile(testsupport::stationFor(m_log));
     }
 

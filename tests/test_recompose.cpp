@@ -70,15 +70,10 @@ private slots:
 
     void init()
     {
-        testsupport::resetGlobals();
-        scripted().clear();
-        testsupport::writePrefsFile(testsupport::stationFor(m_log));
-        m = new CountingMain;
-        m->runOpen();
-        QVERIFY(!m->isClosed());
-        m->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m));
-        QCoreApplication::processEvents();
+        testsupport::initSession();
+        m = testsupport::openMainWindowAs<CountingMain>(m_log, testsupport::springfieldStation());
+        QVERIFY(m);
+        QVERIFY(testsupport::activate(m));
         m->take(); // the start composes nothing, but counts are taken from here on
         scripted().clear();
     }

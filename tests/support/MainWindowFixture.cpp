@@ -216,14 +216,38 @@ QList<QsoRow> oneStation(int count, const QString& call)
     return rows;
 }
 
+namespace {
+
+// The start closes the window when the preferences do not connect the log.
+bool stillOpen(ui::winMain* w)
+{
+    QCoreApplication::processEvents();
+    return !w->isClosed();
+}
+
+} // namespace
+
 ui::winMain* openMainWindow(const QString& logPath, const StationData& station)
 {
     writePrefsFile(prefsValues(logPath, station));
     // The window's start reads the preferences, fills the list and turns PSE on.
     ui::winMain* w = ::winMain();
+    return stillOpen(w) ? w : nullptr;
+}
+
+bool startMainWindow(ui::winMain* fresh, const QString& logPath, const StationData& station)
+{
+    writePrefsFile(prefsValues(logPath, station));
+    fresh->runOpen();
+    return stillOpen(fresh);
+}
+
+bool activate(QWidget* w)
+{
+    w->activateWindow();
+    const bool active = QTest::qWaitForWindowActive(w);
     QCoreApplication::processEvents();
-    // It closes the window when the preferences do not connect the log.
-    return w->isClosed() ? nullptr : w;
+    return active;
 }
 
 } // namespace testsupport

@@ -10,6 +10,7 @@
 #include <functional>
 
 class ListBox;
+class QWidget;
 namespace ui { class winPreferences; class winMain; }
 
 namespace testsupport {
@@ -76,6 +77,20 @@ QStringList knownCalls();
 // start closed the window again (the log did not connect). A main window
 // already open is returned as it is, without reading the new file.
 ui::winMain* openMainWindow(const QString& logPath, const StationData& station = {});
+
+// The same on a new window of a kind made from the main window (one that
+// counts calls, say); the start runs on it even where a main window is open.
+bool startMainWindow(ui::winMain* fresh, const QString& logPath, const StationData& station);
+template <class Window>
+Window* openMainWindowAs(const QString& logPath, const StationData& station = {})
+{
+    Window* w = new Window;
+    return startMainWindow(w, logPath, station) ? w : nullptr;
+}
+
+// Makes the window the active one, as the operator's click does, and lets
+// what that sets off run. False when it did not become active.
+bool activate(QWidget* w);
 
 // The open preferences window, or nothing.
 ui::winPreferences* openPrefsWindow();
