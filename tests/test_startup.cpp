@@ -30,12 +30,19 @@ public:
     {
     }
     bool enablesFileClose = false;
+    bool refusesClose = false;
+    QList<bool> closeRequests; // whether the program was quitting, per request
 
 protected:
     void Event_Open() override
     {
         if (m_closeInOpen)
             close();
+    }
+    bool Event_CancelClose(bool appQuitting) override
+    {
+        closeRequests.append(appQuitting);
+        return refusesClose;
     }
     void Event_EnableMenuItems() override
     {
@@ -322,6 +329,34 @@ private slots:
         QCOMPARE(quit.count(), 1);
     }
 
+    // A close request tells the window whether the program is quitting; a
+    // window that refuses keeps the program running, also through Quit.
+    void closeRequestKnowsWhetherTheProgramQuits()
+    {
+        QSignalSpy quit(App(), &Brevito::autoQuitting);
+        auto* a = new TestWindow(QStringLiteral("closedByItself"));
+        a->runOpen();
+        auto* b = new TestWindow(QStringLiteral("refusing"));
+        b->refusesClose = true;
+        b->runOpen();
+        a->close();
+        QCOMPARE(a->closeRequests, QList<bool>{false});
+        b->close();
+        QCOMPARE(b->closeRequests, QList<bool>{false});
+
+        MenuBar1()->item(QStringLiteral("FileQuit"))->trigger();
+        QCOMPARE(b->closeRequests, (QList<bool>{false, true}));
+        QVERIFY(!b->isClosed());
+        QCOMPARE(quit.count(), 0);
+        QVERIFY(!App()->isQuitting());
+
+        b->refusesClose = false;
+        MenuBar1()->item(QStringLiteral("FileQuit"))->trigger();
+        QCOMPARE(b->closeRequests, (QList<bool>{false, true, true}));
+        QVERIFY(b->isClosed());
+        QCOMPARE(quit.count(), 1);
+    }
+
     void fileCloseEnabledOnlyByTheFrontmostWindow()
     {
         auto* about = new TestWindow(QStringLiteral("enabler"));
@@ -342,6 +377,54 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(other));
         App()->updateMenuEnabling();
         QVERIFY(!FileClose()->isEnabled());
+    }
+
+    // The enabling follows the frontmost window without being asked: when a
+    // window comes forward and again each time the File menu opens.
+    void menuEnablingOnActivationAndWhenTheFileMenuOpens()
+    {
+        auto* about = new TestWindow(QStringLiteral("enabler"));
+        about->enablesFileClose = true;
+        about->runOpen();
+        auto* other = new TestWindow(QStringLiteral("plain"));
+        other->runOpen();
+        QMenu* file = MenuBar1()->FileMenu();
+        const auto openFileMenu = [file] {
+            file->popup(QPoint(0, 0));
+            file->hide();
+        };
+
+        about->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(about));
+        QVERIFY(FileClose()->isEnabled());
+        other->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(other));
+        QVERIFY(!FileClose()->isEnabled());
+
+        FileClose()->setEnabled(true); // out of date until the menu opens
+        openFileMenu();
+        QCOMPARE(QApplication::activeWindow(), other);
+        QVERIFY(!FileClose()->isEnabled());
+        about->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(about));
+        FileClose()->setEnabled(false);
+        openFileMenu();
+        QCOMPARE(QApplication::activeWindow(), about);
+        QVERIFY(FileClose()->isEnabled());
+    }
+
+    void windowGoneWithoutClosingEndsTheProgramToo()
+    {
+        QSignalSpy quit(App(), &Brevito::autoQuitting);
+        auto* hidden = new TestWindow(QStringLiteral("hiddenGone"), false);
+        hidden->runOpen();
+        auto* a = new TestWindow(QStringLiteral("goneFirst"));
+        a->runOpen();
+        delete hidden; // never counted as open, so it ends nothing
+        QCOMPARE(quit.count(), 0);
+        delete a;
+        QCOMPARE(quit.count(), 1);
+        QVERIFY(BWindow::openWindows().isEmpty());
     }
 
     void frontmostWindowHandlerComesFirst()

@@ -40,6 +40,8 @@ Brevito::~Brevito()
 {
     if (g_app == this)
         g_app = nullptr;
+    if (BWindow::events() == this)
+        BWindow::installEvents(nullptr);
 }
 
 void Brevito::Event_Open()
@@ -118,6 +120,17 @@ void Brevito::updateMenuEnabling()
         w->Event_EnableMenuItems();
 }
 
+void Brevito::windowCreated(BWindow* window)
+{
+    attachShortcuts(window);
+}
+
+void Brevito::windowActivated(BWindow* window)
+{
+    Q_UNUSED(window); // the frontmost window is asked for, as when a menu opens
+    updateMenuEnabling();
+}
+
 bool Brevito::anyWindowOpen() const
 {
     for (BWindow* w : BWindow::openWindows())
@@ -172,6 +185,7 @@ void _NewAppInstance(int& argc, char** argv)
     app->setApplicationVersion(app->ShortVersion);
     app->MenuBar = MenuBar1();
     g_app = app;
+    BWindow::installEvents(app);
 }
 
 void _ApplicationAddMenuHandlers()

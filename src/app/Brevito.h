@@ -2,14 +2,16 @@
 // The application object: version data, the menu bar, the four application
 // menu handlers, the rule that ends the program when its last window has
 // closed, and the report of errors that no handler caught.
+#include "BWindow.h"
+
 #include <QApplication>
 #include <QHash>
 #include <functional>
 
-class BWindow;
 namespace ui { class MenuBar1; }
 
-class Brevito : public QApplication {
+// It hears what the windows announce (WindowEvents) and acts on it.
+class Brevito : public QApplication, public WindowEvents {
     Q_OBJECT
 public:
     Brevito(int& argc, char** argv);
@@ -43,16 +45,20 @@ public:
     void dispatchMenu(const QString& itemName);
     // The Quit command: closes every open window; the last one ends the program.
     void quitPlatform();
-    bool isQuitting() const { return m_quitting; }
+    bool isQuitting() const override { return m_quitting; }
 
     // Every window carries the menu bar's shortcuts, so they work whichever
     // window is frontmost.
     void attachShortcuts(QWidget* window);
     // Brings the enabled state of the menu items up to date for the frontmost window.
     void updateMenuEnabling();
-    // Called by every window when it has closed.
-    void windowClosed(BWindow* window);
     bool anyWindowOpen() const;
+
+    // A new window gets the shortcuts, a frontmost one the menu enabling, and
+    // a closed one may end the program.
+    void windowCreated(BWindow* window) override;
+    void windowActivated(BWindow* window) override;
+    void windowClosed(BWindow* window) override;
 
     bool notify(QObject* receiver, QEvent* event) override;
 

@@ -1,7 +1,5 @@
 #include "BWindow.h"
 
-#include "Brevito.h"
-
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -15,6 +13,18 @@ QList<BWindow*>& registry()
     static QList<BWindow*> windows;
     return windows;
 }
+
+WindowEvents* g_events = nullptr;
+}
+
+void BWindow::installEvents(WindowEvents* events)
+{
+    g_events = events;
+}
+
+WindowEvents* BWindow::events()
+{
+    return g_events;
 }
 
 BWindow::BWindow(const QString& name, const Properties& props) : QWidget(nullptr), m_props(props)
@@ -49,8 +59,8 @@ BWindow::BWindow(const QString& name, const Properties& props) : QWidget(nullptr
     }
 
     registry().append(this);
-    if (Brevito* app = App())
-        app->attachShortcuts(this);
+    if (WindowEvents* receiver = events())
+        receiver->windowCreated(this);
 }
 
 BWindow::~BWindow()
@@ -58,8 +68,8 @@ BWindow::~BWindow()
     registry().removeAll(this);
     if (!m_closed) {
         m_closed = true;
-        if (Brevito* app = App())
-            app->windowClosed(this);
+        if (WindowEvents* receiver = events())
+            receiver->windowClosed(this);
     }
 }
 
@@ -141,8 +151,8 @@ void BWindow::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
-    Brevito* app = App();
-    const bool quitting = app && app->isQuitting();
+    WindowEvents* receiver = events();
+    const bool quitting = receiver && receiver->isQuitting();
     if (Event_CancelClose(quitting)) {
         event->ignore();
         return;
@@ -151,15 +161,15 @@ void BWindow::closeEvent(QCloseEvent* event)
     m_closed = true;
     Event_Close();
     emit closed();
-    if (app)
-        app->windowClosed(this);
+    if (receiver)
+        receiver->windowClosed(this);
 }
 
 bool BWindow::event(QEvent* e)
 {
     if (e->type() == QEvent::WindowActivate) {
-        if (Brevito* app = App())
-            app->updateMenuEnabling();
+        if (WindowEvents* receiver = events())
+            receiver->windowActivated(this);
     }
     return QWidget::event(e);
 }

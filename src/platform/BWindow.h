@@ -1,16 +1,34 @@
 #pragma once
 // The base of every window of the program: a fixed content area in points
 // (one point is one pixel here), a close request that may be refused, a Close
-// event, the count of open windows that ends the program, per-window menu
-// handlers, and modal showing that waits until the window has closed.
+// event, the list of open windows, per-window menu handlers, and modal
+// showing that waits until the window has closed.
 #include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
 
+class BWindow;
 class QMenuBar;
 class QVBoxLayout;
+
+// What the windows tell the program about themselves. This layer does not
+// know what a new, frontmost or closed window means to the program (its
+// shortcuts, the menu enabling, the end of the run): the application installs
+// one of these and decides.
+class WindowEvents {
+public:
+    virtual ~WindowEvents() = default;
+    // A window was made; its controls are not there yet.
+    virtual void windowCreated(BWindow* window) = 0;
+    // A window came to the front.
+    virtual void windowActivated(BWindow* window) = 0;
+    // A window has closed, or went away without being closed.
+    virtual void windowClosed(BWindow* window) = 0;
+    // True while the program closes every window because it quits.
+    virtual bool isQuitting() const = 0;
+};
 
 class BWindow : public QWidget {
     Q_OBJECT
@@ -54,6 +72,10 @@ public:
 
     // Every window that is open (created and not yet closed), oldest first.
     static QList<BWindow*> openWindows();
+
+    // The receiver of what the windows announce; none until one is installed.
+    static void installEvents(WindowEvents* events);
+    static WindowEvents* events();
 
 signals:
     void closed();
