@@ -11,6 +11,10 @@
 #include "modGlobals.h"
 
 #include <QAction>
+#include <QFile>
+#include <QIcon>
+#include <QImage>
+#include <QWindow>
 #include <QMenu>
 #include <QPageLayout>
 #include <QPageSize>
@@ -105,6 +109,25 @@ private slots:
         QVERIFY(MenuBar1() == MenuBar1()); // one menu bar for the run
         for (const char* h : {"AppleAbout", "EditPreferences", "FilePrint", "PageSetup"})
             QVERIFY2(app->hasMenuHandler(QString::fromLatin1(h)), h);
+    }
+
+    // The icon is drawn from the program's own SVG, which needs Qt's SVG
+    // icon engine; every window shows it.
+    void windowsShowTheProgramsIcon()
+    {
+        QVERIFY(QFile::exists(QStringLiteral(":/icons/com.Quenbrook.Brevito.svg")));
+        QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("com.Quenbrook.Brevito"));
+        const QIcon icon = QApplication::windowIcon();
+        QVERIFY(!icon.isNull());
+        const QImage image = icon.pixmap(QSize(64, 64)).toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(image.size(), QSize(64, 64));
+        QCOMPARE(qAlpha(image.pixel(0, 0)), 0); // the label does not fill the square
+        QCOMPARE(qAlpha(image.pixel(32, 32)), 255);
+
+        auto* w = new TestWindow(QStringLiteral("withIcon"));
+        w->runOpen();
+        QVERIFY(w->windowHandle());
+        QCOMPARE(w->windowHandle()->icon().cacheKey(), icon.cacheKey());
     }
 
     void fileType()

@@ -11,6 +11,7 @@
 #include "winPreferences.h"
 
 #include <QAction>
+#include <QIcon>
 #include <QMetaObject>
 #include <exception>
 
@@ -183,6 +184,11 @@ void _NewAppInstance(int& argc, char** argv)
     app->PackageInfo = QString();
     app->setApplicationName(QStringLiteral("Brevito"));
     app->setApplicationVersion(app->ShortVersion);
+    // Every window shows the program's icon; the desktop entry of the same
+    // name lets a desktop match the windows to it.
+    Q_INIT_RESOURCE(brevito); // the icon lives in a static library
+    app->setWindowIcon(QIcon(QStringLiteral(":/icons/com.Quenbrook.Brevito.svg")));
+    app->setDesktopFileName(QStringLiteral("com.Quenbrook.Brevito"));
     app->MenuBar = MenuBar1();
     g_app = app;
     BWindow::installEvents(app);
