@@ -1,3 +1,7 @@
+// The About window: its controls and their Open events, OK and the Return
+// key, File > Close. The rest of it: the two links in StaticURL.cpp, the
+// error trail of its handlers in ErrorTrail.h, the version from App() in
+// src/app/Brevito.cpp.
 #include "AquaAboutBox.h"
 
 #include "Brevito.h"

@@ -2,6 +2,7 @@
 // The About window: maker, product name, version, description, credits,
 // copyright, the author's address and the log program's home page as links,
 // and an OK button. It is the one window that enables and handles File > Close.
+// Its code: AquaAboutBox.cpp; the links in StaticURL.cpp, the error trail in ErrorTrail.h.
 #include "BWindow.h"
 
 #include <QList>

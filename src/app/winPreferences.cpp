@@ -1,3 +1,7 @@
+// The preferences window: its controls, its Open event and its handlers, Save
+// among them. The rest of it: the close protocol in CancelDialogBox.cpp, the
+// preferences file it reads and writes in PrefsFile.cpp (its text in
+// PrefsFormat.cpp), the required fields in RequiredFields.cpp.
 #include "winPreferences.h"
 
 #include "Dialogs.h"

@@ -1,6 +1,8 @@
 #pragma once
 // The preferences window: the path of the log database and the station data,
-// shown from the program-wide values and taken over by Save.
+// shown from the program-wide values and taken over by Save. Its code:
+// winPreferences.cpp (controls, handlers, Save), CancelDialogBox.cpp (the
+// close protocol), PrefsFile.cpp and PrefsFormat.cpp (the file).
 #include "BWindow.h"
 
 class QLabel;

@@ -1,3 +1,8 @@
+// The main window: its controls and their layout, its Open and Close events,
+// its accessor. The rest of it: the handlers in winMainHandlers.cpp, the list
+// queries in ListQueries.cpp, opening the log and filling the list in
+// ListBoxFill.cpp (the cell texts from QsoCells.cpp), ClearSelections.cpp,
+// and the preview, composed by src/labels/LabelFormat.cpp.
 #include "winMain.h"
 
 #include "Brevito.h"

@@ -1,7 +1,9 @@
 #pragma once
 // The main window: the QSO list, the call search, the label preview, the
 // PSE/TNX and QSL-via controls and the print options. Its state lives in its
-// controls and in modGlobals.
+// controls and in modGlobals. Its code: winMain.cpp (controls, Open),
+// winMainHandlers.cpp (handlers), ListBoxFill.cpp and ListQueries.cpp (the
+// list), ClearSelections.cpp, src/labels/LabelFormat.cpp (the preview).
 #include "BWindow.h"
 
 class CellGraphics;

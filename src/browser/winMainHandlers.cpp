@@ -1,6 +1,7 @@
 // The main window's control handlers: the selection, PSE/TNX, the QSL-via
 // field, the two "X" buttons, Clear Selections, Print, the call search, and
-// the selection modes and print options.
+// the selection modes and print options. The controls themselves are made in
+// winMain.cpp.
 //
 // A change that a handler makes to another control runs that control's
 // handler, as the operator's change would; setting the value a control

@@ -1,3 +1,6 @@
+// The never-shown print window and its one control. The rest of it: the print
+// copy is composed by LabelFormat.cpp and printed by LabelPrint.cpp; the main
+// window's files in src/browser/ empty it together with the preview.
 #include "winHidden.h"
 
 #include <QTextEdit>

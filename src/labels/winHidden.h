@@ -1,5 +1,6 @@
 #pragma once
 // The never-shown window that holds the print copy of the label text.
+// Its code: winHidden.cpp; LabelFormat.cpp fills the copy, LabelPrint.cpp prints it.
 #include "BWindow.h"
 
 class QTextEdit;
