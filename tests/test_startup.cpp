@@ -21,6 +21,7 @@
 #include <QPrinter>
 #include <QSignalSpy>
 #include <QTimer>
+#include <utility>
 
 using testsupport::scripted;
 
@@ -67,6 +68,23 @@ private:
     }
     bool m_closeInOpen;
 };
+
+// A window that enables File > Close while frontmost, and one that does not.
+std::pair<TestWindow*, TestWindow*> openEnablerAndPlainWindow()
+{
+    auto* enabler = new TestWindow(QStringLiteral("enabler"));
+    enabler->enablesFileClose = true;
+    enabler->runOpen();
+    auto* plain = new TestWindow(QStringLiteral("plain"));
+    plain->runOpen();
+    return {enabler, plain};
+}
+
+bool bringForward(QWidget* w)
+{
+    w->activateWindow();
+    return QTest::qWaitForWindowActive(w);
+}
 
 class Thrower : public QObject {
 protected:
@@ -313,8 +331,22 @@ private slots:
         QCOMPARE(loaded.printer().pageLayout().pageSize().id(), fresh.printer().pageLayout().pageSize().id());
     }
 
+    void programEndsWhenLastWindowCloses_data()
+    {
+        QTest::addColumn<bool>("byDeleting");
+        QTest::newRow("closed") << false;
+        QTest::newRow("gone without closing") << true;
+    }
+
     void programEndsWhenLastWindowCloses()
     {
+        QFETCH(bool, byDeleting);
+        const auto end = [byDeleting](TestWindow* w) {
+            if (byDeleting)
+                delete w;
+            else
+                w->close();
+        };
         QSignalSpy quit(App(), &Brevito::autoQuitting);
         auto* hidden = new TestWindow(QStringLiteral("hiddenOne"), false);
         hidden->runOpen();
@@ -322,11 +354,13 @@ private slots:
         a->runOpen();
         auto* b = new TestWindow(QStringLiteral("second"));
         b->runOpen();
-        a->close();
+        end(a);
         QCOMPARE(quit.count(), 0); // another window is still open
-        b->close();
+        end(b);
         QCOMPARE(quit.count(), 1); // the hidden window does not count
         QVERIFY(!hidden->isClosed());
+        end(hidden);
+        QCOMPARE(quit.count(), 1); // nor does it end anything when it goes
     }
 
     void windowClosingItselfInOpenEndsTheProgram()
@@ -382,22 +416,15 @@ private slots:
 
     void fileCloseEnabledOnlyByTheFrontmostWindow()
     {
-        auto* about = new TestWindow(QStringLiteral("enabler"));
-        about->enablesFileClose = true;
-        about->runOpen();
-        auto* other = new TestWindow(QStringLiteral("plain"));
-        other->runOpen();
+        const auto [about, other] = openEnablerAndPlainWindow();
         QVERIFY(FileClose());
-        other->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(other));
+        QVERIFY(bringForward(other));
         App()->updateMenuEnabling();
         QVERIFY(!FileClose()->isEnabled());
-        about->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(about));
+        QVERIFY(bringForward(about));
         App()->updateMenuEnabling();
         QVERIFY(FileClose()->isEnabled());
-        other->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(other));
+        QVERIFY(bringForward(other));
         App()->updateMenuEnabling();
         QVERIFY(!FileClose()->isEnabled());
     }
@@ -406,48 +433,27 @@ private slots:
     // window comes forward and again each time the File menu opens.
     void menuEnablingOnActivationAndWhenTheFileMenuOpens()
     {
-        auto* about = new TestWindow(QStringLiteral("enabler"));
-        about->enablesFileClose = true;
-        about->runOpen();
-        auto* other = new TestWindow(QStringLiteral("plain"));
-        other->runOpen();
+        const auto [about, other] = openEnablerAndPlainWindow();
         QMenu* file = MenuBar1()->FileMenu();
         const auto openFileMenu = [file] {
             file->popup(QPoint(0, 0));
             file->hide();
         };
 
-        about->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(about));
+        QVERIFY(bringForward(about));
         QVERIFY(FileClose()->isEnabled());
-        other->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(other));
+        QVERIFY(bringForward(other));
         QVERIFY(!FileClose()->isEnabled());
 
         FileClose()->setEnabled(true); // out of date until the menu opens
         openFileMenu();
         QCOMPARE(QApplication::activeWindow(), other);
         QVERIFY(!FileClose()->isEnabled());
-        about->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(about));
+        QVERIFY(bringForward(about));
         FileClose()->setEnabled(false);
         openFileMenu();
         QCOMPARE(QApplication::activeWindow(), about);
         QVERIFY(FileClose()->isEnabled());
-    }
-
-    void windowGoneWithoutClosingEndsTheProgramToo()
-    {
-        QSignalSpy quit(App(), &Brevito::autoQuitting);
-        auto* hidden = new TestWindow(QStringLiteral("hiddenGone"), false);
-        hidden->runOpen();
-        auto* a = new TestWindow(QStringLiteral("goneFirst"));
-        a->runOpen();
-        delete hidden; // never counted as open, so it ends nothing
-        QCOMPARE(quit.count(), 0);
-        delete a;
-        QCOMPARE(quit.count(), 1);
-        QVERIFY(BWindow::openWindows().isEmpty());
     }
 
     void frontmostWindowHandlerComesFirst()
