@@ -324,7 +324,7 @@ private slots:
         const PdfText text = readPdf(pdf);
         QCOMPARE(text.pages, 1);
         QVERIFY(text.find(QStringLiteral("Q1ABC")));
-        const QRectF block(5, 20, 540, 648);
+        const QRectF block = onDefaultPage(QRectF(5, 20, 540, 648));
         for (const PdfWord& w : text.words)
             QVERIFY2(block.adjusted(-1, -1, 1, 1).contains(w.box), qPrintable(w.text.left(40)));
     }

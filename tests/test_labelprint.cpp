@@ -323,7 +323,8 @@ private slots:
     }
 
     // End to end: a single label and a three-label run into PDF files; the own
-    // call's first word stands at the slot's origin on the right page.
+    // call's first word stands at the slot's origin, from the printable area,
+    // on the right page.
     void printsIntoPdf()
     {
         if (!havePoppler())
@@ -346,7 +347,8 @@ private slots:
         QCOMPARE(one.pages, 1);
         QVERIFY(!one.words.isEmpty());
         QCOMPARE(one.words.first().text, QStringLiteral("Q1ABC"));
-        QVERIFY2(qAbs(one.words.first().box.left() - 300) < 2 && qAbs(one.words.first().box.top() - 310) < 2,
+        const QPointF at = onDefaultPage(QPointF(300, 310));
+        QVERIFY2(qAbs(one.words.first().box.left() - at.x()) < 2 && qAbs(one.words.first().box.top() - at.y()) < 2,
                  qPrintable(QStringLiteral("at (%1, %2)").arg(one.words.first().box.left()).arg(one.words.first().box.top())));
         QVERIFY(one.find(QStringLiteral("K1A01")));
 
@@ -357,7 +359,8 @@ private slots:
         modGlobals::PrintInfo();
         const PdfText three = readPdf(run);
         QCOMPARE(three.pages, 2);
-        const QList<QPointF> origins{{300, 597}, {5, 20}, {300, 20}};
+        const QList<QPointF> origins{onDefaultPage(QPointF(300, 597)), onDefaultPage(QPointF(5, 20)),
+                                     onDefaultPage(QPointF(300, 20))};
         const QList<int> pages{1, 2, 2};
         const QStringList calls{QStringLiteral("K1A04"), QStringLiteral("K1A02"), QStringLiteral("K1A00")};
         int found = 0;

@@ -103,7 +103,7 @@ class TestOversizedLabels : public QObject {
         const PdfText text = readPdf(pdf);
         QCOMPARE(text.pages, 1);
         QVERIFY(!text.words.isEmpty());
-        const QRectF block(origin, QSizeF(540, 648));
+        const QRectF block = onDefaultPage(QRectF(origin, QSizeF(540, 648)));
         const QRectF loose = block.adjusted(-1, -1, 1, 1);
         for (const PdfWord& w : text.words)
             QVERIFY2(loose.contains(w.box),

@@ -233,9 +233,10 @@ private slots:
         QVERIFY(!QFile::exists(pdf));
     }
 
-    // Two labels on two pages of a PDF: each first word at its origin on its
-    // page, the sizes and the red run as laid down, and nothing outside the block.
-    void realTargetDrawsInPointsFromThePaperEdge()
+    // Two labels on two pages of a PDF: each first word at its origin, from the
+    // printable area, on its page, the sizes and the red run as laid down, and
+    // nothing outside the block.
+    void realTargetDrawsInPointsFromThePrintableArea()
     {
         if (!havePoppler())
             QSKIP("pdftotext and pdftoppm (poppler-utils) are needed");
@@ -261,7 +262,7 @@ private slots:
 
         const PdfText text = readPdf(pdf);
         QCOMPARE(text.pages, 2);
-        const QList<QPointF> origins = {{5, 20}, {300, 310}};
+        const QList<QPointF> origins = {onDefaultPage(QPointF(5, 20)), onDefaultPage(QPointF(300, 310))};
         for (int page = 1; page <= 2; ++page) {
             const QList<PdfWord> words = text.onPage(page);
             QCOMPARE(words.size(), 17);
@@ -335,7 +336,7 @@ private slots:
 
         const PdfText text = readPdf(pdf);
         QCOMPARE(text.pages, 1);
-        const QRectF block(5, 20, 540, 648);
+        const QRectF block = onDefaultPage(QRectF(5, 20, 540, 648));
         QList<int> numbers;
         QList<QRectF> lineBoxes;
         for (const PdfWord& w : text.words) {

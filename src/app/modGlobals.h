@@ -49,6 +49,9 @@ inline qint64 intXPrint = 0;
 inline qint64 intYPrint = 0;
 inline std::unique_ptr<PrinterSetup> prtSetup;
 inline QString strPrinterSetupString;
+// What the last confirmed print dialog chose, for the next one; kept in memory only.
+inline QString strLastPrinterName;
+inline QString strLastOutputFile;            // empty when it chose a printer
 
 // Preferences file
 bool WritePrefsFile();

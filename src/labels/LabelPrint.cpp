@@ -11,19 +11,48 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QRadioButton>
 #include <QTextEdit>
 
 namespace {
+
+// The dialog opens on the printer and the output file that the last print
+// chose, instead of the defaults of a new printer.
+void applyLastChoice(QPrinter& printer)
+{
+    const QString& name = modGlobals::strLastPrinterName;
+    if (!name.isEmpty() && name != printer.printerName() && QPrinterInfo::availablePrinterNames().contains(name))
+        printer.setPrinterName(name);
+    if (!modGlobals::strLastOutputFile.isEmpty())
+        printer.setOutputFileName(modGlobals::strLastOutputFile);
+}
+
+void keepChoice(const QPrinter& printer)
+{
+    modGlobals::strLastPrinterName = printer.printerName();
+    modGlobals::strLastOutputFile =
+        printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
+}
 
 // Loads the kept page setup into the new printer setup and shows the print dialog.
 std::unique_ptr<PrintTarget> openPrintJob()
 {
     if (!modGlobals::strPrinterSetupString.isEmpty())
         modGlobals::prtSetup->SetSetupString(modGlobals::strPrinterSetupString);
+    QPrinter& printer = modGlobals::prtSetup->printer();
+    applyLastChoice(printer);
     std::unique_ptr<PrintTarget> target = PrintTarget::create();
-    target->Open(*modGlobals::prtSetup);
+    // Kept also when the job then fails, so the operator can choose anew from there.
+    if (target->Open(*modGlobals::prtSetup) || !target->Failure().isEmpty())
+        keepChoice(printer);
     return target;
+}
+
+void reportFailure(const PrintTarget& job)
+{
+    Dialogs::get().MsgBox(job.Failure());
 }
 
 void drawPrintCopy(PrintTarget& target)
@@ -62,10 +91,12 @@ void PrintInfoSingleLabel()
         LabelSheet::SetSlotOrigin(row, column, intXPrint, intYPrint);
     }
     std::unique_ptr<PrintTarget> job = openPrintJob();
-    if (!job->isOpen())
-        return;
-    drawPrintCopy(*job);
-    job->End();
+    if (job->isOpen()) {
+        drawPrintCopy(*job);
+        job->End();
+    }
+    if (!job->Failure().isEmpty())
+        reportFailure(*job);
 }
 
 void PreparePrintInfoMultiLabelSingleQSO()
@@ -77,6 +108,12 @@ void PreparePrintInfoMultiLabelSingleQSO()
                          LabelSheet::WholeNumber(w->popupColumn()->currentText()));
     bool firstLabel = true;
     std::unique_ptr<PrintTarget> job = openPrintJob();
+    // A job that cannot begin prints nothing: the selection, the preview and
+    // the print copy stay, so the operator can print them again.
+    if (!job->Failure().isEmpty()) {
+        reportFailure(*job);
+        return;
+    }
     // The last list row first: with the newest QSO at the top, the oldest
     // selected QSO takes the start slot.
     for (int row = n - 1; row >= 0; --row) {
@@ -90,7 +127,14 @@ void PreparePrintInfoMultiLabelSingleQSO()
             drawPrintCopy(*job);
         firstLabel = false;
     }
-    job->End();
+    if (!job->End()) {
+        // The labels did not print, or not for sure: keep the selection so
+        // the run can be printed again, and show again the label the
+        // preview showed before the run.
+        FormatTextSingleQSO(intRow);
+        reportFailure(*job);
+        return;
+    }
     ClearSelections();
 }
 

@@ -4,8 +4,11 @@
 #include "PrinterSetup.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QDir>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
+#include <QSaveFile>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -90,6 +93,36 @@ void dropLinesBelow(QTextDocument& doc, qreal height)
         }
     }
 }
+// Every colour of the text as the grey of its brightness, as a printer set
+// to grayscale prints it.
+void coloursToGrey(QTextDocument& doc)
+{
+    QTextCursor c(&doc);
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            QTextCharFormat f = frag.charFormat();
+            if (!f.hasProperty(QTextFormat::ForegroundBrush))
+                continue;
+            const int g = qGray(f.foreground().color().rgb());
+            f.setForeground(QColor(g, g, g));
+            c.setPosition(frag.position());
+            c.setPosition(frag.position() + frag.length(), QTextCursor::KeepAnchor);
+            c.setCharFormat(f);
+        }
+    }
+}
+
+QString fileFailure(const QString& path, const QString& reason)
+{
+    return QStringLiteral("Could not print to the file \"%1\": %2").arg(QDir::toNativeSeparators(path), reason);
+}
+
+QString printerFailure(const QPrinter& printer, const QString& reason)
+{
+    return QStringLiteral("Could not print on the printer \"%1\": %2").arg(printer.printerName(), reason);
+}
+
 } // namespace
 
 void pixelSizesToPoints(QTextDocument& doc)
@@ -143,7 +176,11 @@ void PrintTarget::setFactory(Factory f)
 
 struct PrinterPrintTarget::Job {
     QPrinter* printer = nullptr;
-    QPainter painter;
+    std::unique_ptr<QSaveFile> file; // Print to File
+    std::unique_ptr<QPdfWriter> pdf; // writes into `file`
+    QPagedPaintDevice* device = nullptr; // the printer or the PDF writer
+    bool grey = false;                   // grayscale, which the PDF writer does not do itself
+    QPainter painter;                    // last: ends before the devices go
 };
 
 PrinterPrintTarget::PrinterPrintTarget() = default;
@@ -156,15 +193,41 @@ PrinterPrintTarget::~PrinterPrintTarget()
 bool PrinterPrintTarget::Open(PrinterSetup& setup)
 {
     End();
+    m_failure.clear();
     QPrinter& printer = setup.printer();
     if (!Dialogs::get().PrintDialog(printer))
         return false;
-    // Positions are measured from the paper's edge, not from the printable area.
-    printer.setFullPage(true);
+    // The label origins are measured from the printable area.
+    printer.setFullPage(false);
     auto job = std::make_unique<Job>();
     job->printer = &printer;
-    if (!job->painter.begin(&printer))
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        const QString path = printer.outputFileName();
+        job->file = std::make_unique<QSaveFile>(path);
+        if (!job->file->open(QIODevice::WriteOnly)) {
+            m_failure = fileFailure(path, job->file->errorString());
+            return false;
+        }
+        job->pdf = std::make_unique<QPdfWriter>(job->file.get());
+        job->pdf->setResolution(printer.resolution());
+        job->pdf->setPageLayout(printer.pageLayout());
+        job->pdf->setPdfVersion(printer.pdfVersion());
+        job->pdf->setTitle(printer.docName());
+        job->pdf->setCreator(printer.creator());
+        job->grey = printer.colorMode() == QPrinter::GrayScale;
+        job->device = job->pdf.get();
+    } else {
+        job->device = &printer;
+    }
+    if (!job->painter.begin(job->device)) {
+        if (job->file)
+            m_failure = fileFailure(printer.outputFileName(), job->file->error() != QFileDevice::NoError
+                                                                  ? job->file->errorString()
+                                                                  : QStringLiteral("the PDF could not be started"));
+        else
+            m_failure = printerFailure(printer, QStringLiteral("the print job could not be started"));
         return false;
+    }
     m_job = std::move(job);
     return true;
 }
@@ -176,12 +239,12 @@ bool PrinterPrintTarget::isOpen() const
 
 void PrinterPrintTarget::DrawBlock(const QTextDocument& doc, qreal x, qreal y, qreal width, qreal height)
 {
-    if (!m_job)
+    if (!m_job || !m_job->painter.isActive())
         return;
-    QPrinter& printer = *m_job->printer;
+    QPagedPaintDevice& device = *m_job->device;
     QPainter& p = m_job->painter;
-    const qreal sx = printer.logicalDpiX() / 72.0;
-    const qreal sy = printer.logicalDpiY() / 72.0;
+    const qreal sx = device.logicalDpiX() / 72.0;
+    const qreal sy = device.logicalDpiY() / 72.0;
 
     // A copy laid out on the printer itself, so that font sizes and metrics
     // are the printer's; the print copy on screen stays as it is. Laid out so,
@@ -190,7 +253,9 @@ void PrinterPrintTarget::DrawBlock(const QTextDocument& doc, qreal x, qreal y, q
     // already printer-sized text once more).
     std::unique_ptr<QTextDocument> copy(doc.clone());
     pixelSizesToPoints(*copy);
-    copy->documentLayout()->setPaintDevice(&printer);
+    if (m_job->grey)
+        coloursToGrey(*copy);
+    copy->documentLayout()->setPaintDevice(&device);
     copy->setDocumentMargin(0);
     // Breaking a word longer than the line as well would make Qt measure the
     // rest of that word again for every line it fills (minutes for a word of
@@ -212,14 +277,45 @@ void PrinterPrintTarget::DrawBlock(const QTextDocument& doc, qreal x, qreal y, q
 
 void PrinterPrintTarget::NewPage()
 {
-    if (m_job)
-        m_job->printer->newPage();
+    if (!m_job || !m_failure.isEmpty())
+        return;
+    if (!m_job->device->newPage()) {
+        const QString reason = QStringLiteral("a new page could not be begun");
+        m_failure = m_job->file ? fileFailure(m_job->printer->outputFileName(), reason)
+                                : printerFailure(*m_job->printer, reason);
+    }
 }
 
-void PrinterPrintTarget::End()
+bool PrinterPrintTarget::End()
 {
     if (!m_job)
-        return;
-    m_job->painter.end();
-    m_job.reset();
+        return m_failure.isEmpty();
+    const std::unique_ptr<Job> job = std::move(m_job);
+    const QPrinter& printer = *job->printer;
+    const bool ended = job->painter.isActive() && job->painter.end();
+    if (job->file) {
+        const QString path = printer.outputFileName();
+        if (!m_failure.isEmpty() || !ended) {
+            if (m_failure.isEmpty())
+                m_failure = fileFailure(path, job->file->error() != QFileDevice::NoError
+                                                  ? job->file->errorString()
+                                                  : QStringLiteral("the PDF could not be finished"));
+            job->file->cancelWriting(); // no half-written file where the operator expects the labels
+        } else if (!job->file->commit()) {
+            m_failure = fileFailure(path, job->file->errorString());
+        }
+    } else if (m_failure.isEmpty()) {
+        if (!ended)
+            m_failure = printerFailure(printer, QStringLiteral("the print job could not be finished"));
+        else if (printer.printerState() == QPrinter::Error)
+            m_failure = printerFailure(printer, QStringLiteral("the printer reported an error"));
+        else if (printer.printerState() == QPrinter::Aborted)
+            m_failure = printerFailure(printer, QStringLiteral("the print job was aborted"));
+    }
+    return m_failure.isEmpty();
+}
+
+QString PrinterPrintTarget::Failure() const
+{
+    return m_failure;
 }

@@ -1,8 +1,11 @@
 #pragma once
 // A print job as the print routines see it: the print dialog opens it or not,
-// blocks of styled text are drawn at positions in points from the paper's
-// edge, pages are begun, and the job ends. The real target draws on the
-// printer of a PrinterSetup; tests install a recording one through the factory.
+// blocks of styled text are drawn at positions in points from the top-left
+// corner of the page's printable area, pages are begun, and the job ends.
+// A job that cannot begin or cannot be finished says why. The real target
+// draws on the printer of a PrinterSetup; tests install a recording one
+// through the factory.
+#include <QString>
 #include <QtGlobal>
 #include <functional>
 #include <memory>
@@ -16,7 +19,8 @@ public:
 
     // Shows the print dialog (Dialogs::get().PrintDialog) for the setup's
     // printer. On OK the job begins on page 1 and true is returned; on Cancel
-    // nothing begins. The setup must outlive the job.
+    // nothing begins. On OK with a job that cannot begin, false is returned
+    // and Failure() says why. The setup must outlive the job.
     virtual bool Open(PrinterSetup& setup) = 0;
     virtual bool isOpen() const = 0;
 
@@ -29,8 +33,14 @@ public:
     // Begins a new page. Ignored when no job is open.
     virtual void NewPage() = 0;
 
-    // Ends the job and sends its pages on. Also done on destruction.
-    virtual void End() = 0;
+    // Ends the job and sends its pages on. Also done on destruction. False
+    // when the job failed at any point; Failure() then says why.
+    virtual bool End() = 0;
+
+    // Why the job failed, naming the printer or the output file and giving
+    // the system's reason where there is one; empty while nothing failed,
+    // and after Cancel.
+    virtual QString Failure() const = 0;
 
     // A new target from the installed factory; the real one unless replaced.
     static std::unique_ptr<PrintTarget> create();
@@ -43,7 +53,10 @@ public:
 // point) into point sizes of the same number, for laying out on paper.
 void pixelSizesToPoints(QTextDocument& doc);
 
-// Draws on a QPrinter in full-page mode, in points from the paper's edge.
+// Draws on a QPrinter, in points from the printable area. Print to File is
+// written through a QSaveFile: the PDF appears whole or not at all, and a
+// failed write reports the system's reason, which QPrinter's own PDF output
+// would swallow.
 class PrinterPrintTarget : public PrintTarget {
 public:
     PrinterPrintTarget();
@@ -53,9 +66,11 @@ public:
     bool isOpen() const override;
     void DrawBlock(const QTextDocument& doc, qreal x, qreal y, qreal width, qreal height) override;
     void NewPage() override;
-    void End() override;
+    bool End() override;
+    QString Failure() const override;
 
 private:
     struct Job;
     std::unique_ptr<Job> m_job;
+    QString m_failure;
 };

@@ -8,7 +8,20 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-PrinterSetup::PrinterSetup() : m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)) {}
+PrinterSetup::PrinterSetup() : m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
+{
+    // The margins are asked for explicitly: the labels are placed from the
+    // printable area, so a driver's or the locale's default must not move them.
+    const QMarginsF margins(DefaultMargin, DefaultMargin, DefaultMargin, DefaultMargin);
+    const QPageLayout sheet(QPageSize(QPageSize::Letter), QPageLayout::Portrait, margins, QPageLayout::Point);
+    if (!m_printer->setPageLayout(sheet)) {
+        // A printer that cannot print that close to the edge keeps its own
+        // minimum margins, on the sheet's paper all the same.
+        m_printer->setPageSize(QPageSize(QPageSize::Letter));
+        m_printer->setPageOrientation(QPageLayout::Portrait);
+        m_printer->setPageMargins(margins, QPageLayout::Point);
+    }
+}
 
 PrinterSetup::~PrinterSetup() = default;
 

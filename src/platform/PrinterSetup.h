@@ -1,6 +1,8 @@
 #pragma once
-// A printer setup: a printer with the platform's defaults whose page setup
-// can be saved as a text and loaded again.
+// A printer setup: a printer on the program's default page, whose page setup
+// can be saved as a text and loaded again. The default page is the label
+// sheet's: US Letter, portrait, with margins of 18 pt (0.25") on every side,
+// whatever the locale or the printer's own default says.
 #include <QString>
 #include <memory>
 
@@ -8,6 +10,7 @@ class QPrinter;
 
 class PrinterSetup {
 public:
+    static constexpr double DefaultMargin = 18; // points
     PrinterSetup();
     ~PrinterSetup();
 

@@ -128,11 +128,12 @@ void RecordingPrintTarget::NewPage()
     job().events << QStringLiteral("page %1").arg(job().pages);
 }
 
-void RecordingPrintTarget::End()
+bool RecordingPrintTarget::End()
 {
     if (!m_open)
-        return;
+        return true;
     m_open = false;
     job().ended = true;
     job().events << QStringLiteral("end");
+    return true;
 }

@@ -67,7 +67,8 @@ public:
     bool isOpen() const override;
     void DrawBlock(const QTextDocument& doc, qreal x, qreal y, qreal width, qreal height) override;
     void NewPage() override;
-    void End() override;
+    bool End() override;
+    QString Failure() const override { return QString(); } // records, never fails
 
 private:
     RecordedJob& job() { return m_recorder.jobs[m_index]; }

@@ -71,6 +71,8 @@ void resetGlobals()
     intYPrint = 0;
     prtSetup.reset();
     strPrinterSetupString.clear();
+    strLastPrinterName.clear();
+    strLastOutputFile.clear();
 }
 
 bool execSql(const QString& path, const QStringList& statements)

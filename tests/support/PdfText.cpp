@@ -1,5 +1,7 @@
 #include "PdfText.h"
 
+#include "PrinterSetup.h"
+
 #include <QColor>
 #include <QDebug>
 #include <QProcess>
@@ -25,6 +27,16 @@ const PdfWord* PdfText::find(const QString& text) const
     return nullptr;
 }
 
+QPointF onDefaultPage(QPointF origin)
+{
+    return origin + QPointF(PrinterSetup::DefaultMargin, PrinterSetup::DefaultMargin);
+}
+
+QRectF onDefaultPage(QRectF block)
+{
+    return block.translated(PrinterSetup::DefaultMargin, PrinterSetup::DefaultMargin);
+}
+
 bool havePoppler()
 {
     return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()
@@ -46,6 +58,9 @@ PdfText readPdf(const QString& pdf)
             continue;
         if (xml.name() == QLatin1String("page")) {
             ++out.pages;
+            const auto a = xml.attributes();
+            out.pageSizes << QSizeF(a.value(QLatin1String("width")).toDouble(),
+                                    a.value(QLatin1String("height")).toDouble());
         } else if (xml.name() == QLatin1String("word")) {
             const auto a = xml.attributes();
             PdfWord w;

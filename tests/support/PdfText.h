@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QList>
 #include <QRectF>
+#include <QSizeF>
 #include <QString>
 
 namespace testsupport {
@@ -16,10 +17,16 @@ struct PdfWord {
 
 struct PdfText {
     int pages = 0;
+    QList<QSizeF> pageSizes; // in points, one per page
     QList<PdfWord> words;
     QList<PdfWord> onPage(int page) const;
     const PdfWord* find(const QString& text) const;
 };
+
+// Where a position in points from the printable area lands on the default
+// page (its 18-pt margins), in points from the paper's edge.
+QPointF onDefaultPage(QPointF origin);
+QRectF onDefaultPage(QRectF block);
 
 bool havePoppler();
 PdfText readPdf(const QString& pdf);
