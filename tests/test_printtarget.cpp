@@ -288,6 +288,43 @@ private slots:
         QCOMPARE(redPixels(img, text.find(QStringLiteral("K1ABC"))->box.toAlignedRect()), 0);
     }
 
+    // Grayscale chosen in the print dialog for a PDF: the red call prints grey.
+    void grayscalePrintsNoColour()
+    {
+        if (!havePoppler())
+            QSKIP("pdftotext and pdftoppm (poppler-utils) are needed");
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("grey.pdf"));
+        PrinterSetup setup;
+        const auto doc = labelDocument();
+        scripted().printAnswers.push_back([pdf](QPrinter& p) {
+            p.setOutputFileName(pdf);
+            p.setColorMode(QPrinter::GrayScale);
+            return true;
+        });
+        PrinterPrintTarget target;
+        QVERIFY(target.Open(setup));
+        LabelSheet::DrawLabel(target, *doc, 5, 20);
+        QVERIFY(target.End());
+        const PdfText text = readPdf(pdf);
+        const PdfWord* call = text.find(QStringLiteral("W2XYZ"));
+        QVERIFY(call);
+        const QImage img = renderPage(pdf, 1, dir.filePath(QStringLiteral("grey")));
+        const QRect area = call->box.toAlignedRect();
+        int grey = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = img.pixelColor(x, y);
+                grey += c.red() < 200 && c.red() == c.green() && c.green() == c.blue();
+            }
+        QVERIFY(grey > 10);
+        QCOMPARE(redPixels(img, area), 0);
+        // The document on screen keeps its red.
+        QTextCursor c(doc.get());
+        c.setPosition(31);
+        QCOMPARE(c.charFormat().foreground().color(), QColor(255, 0, 0));
+    }
+
     // The label areas lay sizes as pixels (one to the program's point): on
     // paper they print as that many points.
     void pixelSizedTextPrintsAtThatManyPoints()
