@@ -72,15 +72,6 @@ std::unique_ptr<QTextDocument> tallDocument(int lines)
     return doc;
 }
 
-std::function<bool(QPrinter&)> printToPdf(const QString& path)
-{
-    return [path](QPrinter& p) {
-        p.setOutputFormat(QPrinter::PdfFormat);
-        p.setOutputFileName(path);
-        return true;
-    };
-}
-
 // Sizes in points: the 8-pt word "Confirms" as wide as the font says, the
 // 10-pt call W2XYZ 10/8 as tall as it.
 void checkPointSizes(const PdfText& text)

@@ -68,15 +68,6 @@ void setPopups(int row, int column)
     winMain()->popupColumn()->setCurrentText(QString::number(column));
 }
 
-std::function<bool(QPrinter&)> toPdf(const QString& path)
-{
-    return [path](QPrinter& p) {
-        p.setOutputFormat(QPrinter::PdfFormat);
-        p.setOutputFileName(path);
-        return true;
-    };
-}
-
 // The words of a text, sorted: pdftotext gives them in its own reading order.
 QStringList wordsOf(const QString& text)
 {
@@ -156,7 +147,7 @@ class TestSheetPrint : public QObject {
     {
         setPopups(row, column);
         const QString pdf = newPath(QStringLiteral(".pdf"));
-        scripted().printAnswers.push_back(toPdf(pdf));
+        scripted().printAnswers.push_back(printToPdf(pdf));
         modGlobals::PrintInfo();
         return readPdf(pdf);
     }
@@ -286,7 +277,7 @@ private slots:
 
         selectAll();
         const QString pdf = newPath(QStringLiteral(".pdf"));
-        scripted().printAnswers.push_back(toPdf(pdf));
+        scripted().printAnswers.push_back(printToPdf(pdf));
         modGlobals::PrintInfo();
         QCOMPARE(list()->SelCount(), 0);
         const PdfText text = readPdf(pdf);
@@ -446,7 +437,7 @@ private slots:
             QVERIFY(QDir(folder).removeRecursively());
             reason = qt_error_string(ENOENT);
         }
-        scripted().printAnswers.push_back(toPdf(pdf));
+        scripted().printAnswers.push_back(printToPdf(pdf));
         if (fullDisk) {
             rlimit was{};
             QCOMPARE(getrlimit(RLIMIT_FSIZE, &was), 0);
@@ -481,7 +472,7 @@ private slots:
 
         // Printed again, now where it can be written, the same labels print.
         const QString good = QDir(out.path()).filePath(QStringLiteral("again.pdf"));
-        scripted().printAnswers.push_back(toPdf(good));
+        scripted().printAnswers.push_back(printToPdf(good));
         modGlobals::PrintInfo();
         const PdfText text = readPdf(good);
         int labels = 0;

@@ -93,24 +93,36 @@ void dropLinesBelow(QTextDocument& doc, qreal height)
         }
     }
 }
-// Every colour of the text as the grey of its brightness, as a printer set
-// to grayscale prints it.
-void coloursToGrey(QTextDocument& doc)
+
+// Gives each stretch of text of one format the format that `change` makes of
+// it; `change` returns false to leave a stretch as it is.
+void changeFormats(QTextDocument& doc, const std::function<bool(QTextCharFormat&)>& change)
 {
     QTextCursor c(&doc);
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
             QTextCharFormat f = frag.charFormat();
-            if (!f.hasProperty(QTextFormat::ForegroundBrush))
+            if (!change(f))
                 continue;
-            const int g = qGray(f.foreground().color().rgb());
-            f.setForeground(QColor(g, g, g));
             c.setPosition(frag.position());
             c.setPosition(frag.position() + frag.length(), QTextCursor::KeepAnchor);
             c.setCharFormat(f);
         }
     }
+}
+
+// Every colour of the text as the grey of its brightness, as a printer set
+// to grayscale prints it.
+void coloursToGrey(QTextDocument& doc)
+{
+    changeFormats(doc, [](QTextCharFormat& f) {
+        if (!f.hasProperty(QTextFormat::ForegroundBrush))
+            return false;
+        const int g = qGray(f.foreground().color().rgb());
+        f.setForeground(QColor(g, g, g));
+        return true;
+    });
 }
 
 QString fileFailure(const QString& path, const QString& reason)
@@ -129,29 +141,20 @@ void pixelSizesToPoints(QTextDocument& doc)
 {
     // The styled text areas lay sizes as pixels, one pixel to the program's
     // point; on paper the same number is a real point.
-    QTextCursor c(&doc);
+    const auto toPoints = [](QTextCharFormat& f) {
+        if (!f.hasProperty(QTextFormat::FontPixelSize))
+            return false;
+        const int px = f.intProperty(QTextFormat::FontPixelSize);
+        f.clearProperty(QTextFormat::FontPixelSize);
+        f.setFontPointSize(px);
+        return true;
+    };
+    changeFormats(doc, toPoints);
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment frag = it.fragment();
-            QTextCharFormat f = frag.charFormat();
-            if (!f.hasProperty(QTextFormat::FontPixelSize))
-                continue;
-            const int px = f.intProperty(QTextFormat::FontPixelSize);
-            f.clearProperty(QTextFormat::FontPixelSize);
-            f.setFontPointSize(px);
-            c.setPosition(frag.position());
-            c.setPosition(frag.position() + frag.length(), QTextCursor::KeepAnchor);
-            c.setCharFormat(f);
-        }
         // The line end at the block's end carries the block's character format.
         QTextCharFormat bf = block.charFormat();
-        if (bf.hasProperty(QTextFormat::FontPixelSize)) {
-            const int px = bf.intProperty(QTextFormat::FontPixelSize);
-            bf.clearProperty(QTextFormat::FontPixelSize);
-            bf.setFontPointSize(px);
-            QTextCursor bc(block);
-            bc.setBlockCharFormat(bf);
-        }
+        if (toPoints(bf))
+            QTextCursor(block).setBlockCharFormat(bf);
     }
     QFont base = doc.defaultFont();
     if (base.pixelSize() > 0) {

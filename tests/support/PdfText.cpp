@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QDebug>
+#include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QXmlStreamReader>
@@ -35,6 +36,15 @@ QPointF onDefaultPage(QPointF origin)
 QRectF onDefaultPage(QRectF block)
 {
     return block.translated(PrinterSetup::DefaultMargin, PrinterSetup::DefaultMargin);
+}
+
+std::function<bool(QPrinter&)> printToPdf(const QString& path)
+{
+    return [path](QPrinter& p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(path);
+        return true;
+    };
 }
 
 bool havePoppler()

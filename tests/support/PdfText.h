@@ -6,6 +6,9 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <functional>
+
+class QPrinter;
 
 namespace testsupport {
 
@@ -27,6 +30,9 @@ struct PdfText {
 // page (its 18-pt margins), in points from the paper's edge.
 QPointF onDefaultPage(QPointF origin);
 QRectF onDefaultPage(QRectF block);
+
+// A scripted print dialog answer: Print to File (PDF) into `path`, confirmed.
+std::function<bool(QPrinter&)> printToPdf(const QString& path);
 
 bool havePoppler();
 PdfText readPdf(const QString& pdf);
