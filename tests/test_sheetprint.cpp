@@ -4,7 +4,6 @@
 // locale. Also the operator's page setup, the print dialog's memory within a
 // run, and prints that fail (a vanished output folder, a full disk).
 #include "Fixtures.h"
-#include "MainFixture.h"
 #include "MainWindowFixture.h"
 #include "PdfText.h"
 #include "TestMain.h"
@@ -188,17 +187,10 @@ private slots:
 
     void init()
     {
-        resetGlobals();
-        scripted().clear();
-        scripted().printAnswers.clear();
+        initSession();
         scripted().pageSetupAnswers.clear();
     }
-
-    void cleanup()
-    {
-        closeAllWindows();
-        resetGlobals();
-    }
+    void cleanup() { cleanupSession(); }
 
     // Without a page setup the page is the sheet's, though the locale's paper
     // is A4 and its default margins are Qt's.
