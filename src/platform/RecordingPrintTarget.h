@@ -1,7 +1,8 @@
 #pragma once
 // A print target that draws nothing and records every job: whether the print
-// dialog opened it, each block with its page, origin, size, text and
-// character formats, the pages begun and the end. For tests only.
+// dialog opened it, each block with its page, origin (points from the
+// printable area, as drawn), size, text and character formats, the pages
+// begun and the end. It never fails. For tests only.
 #include "PrintTarget.h"
 
 #include <QColor>
