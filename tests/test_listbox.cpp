@@ -8,6 +8,7 @@
 
 #include <QHeaderView>
 #include <QImage>
+#include <QScrollBar>
 #include <QSignalSpy>
 
 namespace {
@@ -272,6 +273,58 @@ private slots:
         QVERIFY(list.horizontalHeader()->isHidden());
         list.SetHasHeading(true);
         QVERIFY(list.HasHeading());
+    }
+
+    void refilledListStartsAtItsTop_data()
+    {
+        QTest::addColumn<bool>("scrollFirst"); // else: a half-visible bottom row is clicked
+        QTest::addColumn<bool>("single");
+        QTest::newRow("scrolled down, row clicked, single") << true << true;
+        QTest::newRow("scrolled down, row clicked, multiple") << true << false;
+        QTest::newRow("half-visible bottom row clicked") << false << true;
+    }
+    void refilledListStartsAtItsTop()
+    {
+        QFETCH(bool, scrollFirst);
+        QFETCH(bool, single);
+        Shown s(100);
+        s.list->SetSelectionType(single ? ListBox::SelectionType::Single : ListBox::SelectionType::Multiple);
+        QScrollBar* bar = s.list->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        int row = 0;
+        if (scrollFirst) {
+            bar->setValue(bar->maximum());
+            row = s.list->rowAt(s.list->viewport()->height() / 2);
+        } else {
+            // The lowest row that shows at all, cut by the list's bottom edge.
+            row = s.list->rowAt(s.list->viewport()->height() - 2);
+            QVERIFY(s.list->visualRect(s.list->model()->index(row, 0)).bottom() >= s.list->viewport()->height());
+        }
+        QVERIFY(row > 0);
+        QTest::mouseClick(s.list->viewport(), Qt::LeftButton, {}, s.rowCentre(row));
+        QVERIFY(s.list->Selected(row));
+        if (!scrollFirst)
+            s.list->scrollTo(s.list->currentIndex()); // what the view does a moment after such a click
+        QVERIFY(bar->value() > 0);
+
+        s.list->DeleteAllRows();
+        for (int r = 0; r < 100; ++r)
+            s.list->AddRow(QStringLiteral("n%1").arg(r));
+        QCoreApplication::processEvents();
+
+        QCOMPARE(bar->value(), 0);
+        QCOMPARE(s.list->rowAt(1), 0); // the first row shows at the top
+        QVERIFY(!s.list->currentIndex().isValid());
+        QCOMPARE(s.list->SelCount(), 0);
+        // A Shift-click reaches from where a new list starts, not from the row clicked before.
+        Shown fresh(100);
+        fresh.list->SetSelectionType(s.list->selectionType());
+        for (Shown* l : {&s, &fresh})
+            QTest::mouseClick(l->list->viewport(), Qt::LeftButton, Qt::ShiftModifier, l->rowCentre(3));
+        QCOMPARE(s.list->SelCount(), fresh.list->SelCount());
+        for (int r = 0; r < 100; ++r)
+            QCOMPARE(s.list->Selected(r), fresh.list->Selected(r));
+        QVERIFY(s.list->Selected(3));
     }
 
     void sortKeepsTheSelectionWithItsRows()

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <cstdlib>
@@ -470,6 +471,10 @@ void ListBox::DeleteAllRows()
 {
     CodeChange code(this);
     m_model->clear();
+    // The rows added next show from the first one on, as in a new list: the
+    // scroll position and the current row of the old rows do not carry over.
+    selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    verticalScrollBar()->setValue(0);
 }
 
 QString ListBox::Cell(int row, int column) const
