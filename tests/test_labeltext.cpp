@@ -467,15 +467,17 @@ private slots:
         QTest::newRow("length 6, RST 1") << S << dt << "14.07400" << "5" << "SSB" << day << sec << "14.074" << 25 << 36 << 41 << 25 << 36 << 41;
         QTest::newRow("length 7, RST 3") << S << dt << "144.20000" << "599" << "FM" << day << sec << "144.200" << 25 << 36 << 43 << 24 << 36 << 43;
         QTest::newRow("length 8, RST 4") << S << dt << "1296.10000" << "5999" << "CW" << day << sec << "1296.100" << 25 << 36 << 44 << 23 << 36 << 44;
-        QTest::newRow("length 9, RST 2") << S << dt << "10368.10000" << "59" << "SSB" << day << sec << "10368.100" << 25 << 38 << 45 << 25 << 34 << 41;
-        QTest::newRow("length 10, RST 3") << S << dt << "123456.7" << "599" << "CW" << day << sec << "123456.700" << 25 << 39 << 46 << 25 << 35 << 42;
+        // 9 characters and more: one blank between the frequency and the RST, the rest follows.
+        QTest::newRow("length 9, RST 2") << S << dt << "10368.10000" << "59" << "SSB" << day << sec << "10368.100" << 25 << 38 << 45 << 25 << 35 << 42;
+        QTest::newRow("length 10, RST 3") << S << dt << "123456.7" << "599" << "CW" << day << sec << "123456.700" << 25 << 39 << 46 << 25 << 36 << 43;
+        QTest::newRow("length 11, empty RST") << S << dt << "1234567.8" << "" << "FM" << day << sec << "1234567.800" << 25 << 40 << 47 << 25 << 37 << 44;
         QTest::newRow("empty mode") << S << dt << "14.07400" << "599" << "" << day << sec << "14.074" << 25 << 36 << 43 << 25 << 36 << 43;
         QTest::newRow("logbook, length 4, RST 3") << R << lbdt << "0.47500" << "599" << "SSB" << day << min << ".475" << 25 << 33 << 40 << 29 << 38 << 45;
         QTest::newRow("logbook, length 5, RST 2") << R << lbdt << "7.18500" << "59" << "SSB" << day << min << "7.185" << 25 << 36 << 43 << 26 << 36 << 43;
         QTest::newRow("logbook, length 6, RST 4") << R << lbdt << "14.07400" << "5999" << "RTTY" << day << min << "14.074" << 25 << 36 << 44 << 25 << 36 << 44;
         QTest::newRow("logbook, length 7, RST 1") << R << lbdt << "144.2" << "5" << "FM" << day << min << "144.200" << 25 << 36 << 41 << 24 << 36 << 41;
         QTest::newRow("logbook, length 8, empty RST") << R << lbdt << "1296.1" << "" << "CW" << day << min << "1296.100" << 25 << 36 << 43 << 23 << 36 << 43;
-        QTest::newRow("logbook, length 9, RST 4") << R << lbdt << "10368.1" << "5999" << "CW" << day << min << "10368.100" << 25 << 38 << 46 << 25 << 34 << 42;
+        QTest::newRow("logbook, length 9, RST 4") << R << lbdt << "10368.1" << "5999" << "CW" << day << min << "10368.100" << 25 << 38 << 46 << 25 << 35 << 43;
         // A date-and-time cell under 10 characters is all date, and all time, and moves the rest left.
         QTest::newRow("short date cell") << S << "14/3 1805" << "14.07400" << "59" << "SSB" << "14/3 1805" << "4/3 1805" << "14.074" << 24 << 35 << 42 << 24 << 35 << 42;
         QTest::newRow("short date cell, logbook") << R << "3/14 1805" << "7.07400" << "599" << "CW" << "3/14 1805" << " 1805" << "7.074" << 24 << 35 << 42 << 25 << 35 << 42;

@@ -293,7 +293,8 @@ QString multiQsoLine(const QsoCells& cells, const QString& layoutFlag)
     else if (len == 8)
         gap -= 2;
     const int lead = len == 4 ? 4 : len == 5 ? 1 : 0;
-    const int fill = len >= 4 && len <= 8 ? 5 : 0;
+    // A longer frequency (10 GHz and up) keeps one blank before its RST, so the two stay apart.
+    const int fill = len >= 4 && len <= 8 ? 5 : len >= 9 ? 1 : 0;
     return f.date + blanks(4) + f.time + blanks(gap) + blanks(lead) + f.frequency + blanks(fill)
         + f.rst + f.rstFill + f.mode;
 }
