@@ -226,6 +226,24 @@ private slots:
         }
     }
 
+    void editSeparatorIsAPlainLine()
+    {
+        // Drawn as a plain separator: no text beside the line, and as high as
+        // a separator of a menu that sets none.
+        QMenu* edit = MenuBar1()->EditMenu();
+        QAction* sep = MenuBar1()->item(QStringLiteral("UntitledMenu1"));
+        QVERIFY(sep->isSeparator());
+        QVERIFY(sep->text().isEmpty());
+        QMenu plain;
+        plain.addAction(QStringLiteral("&Undo"));
+        QAction* plainSep = plain.addSeparator();
+        plain.addAction(QStringLiteral("Cu&t"));
+        edit->ensurePolished();
+        plain.ensurePolished();
+        QVERIFY(edit->actionGeometry(sep).height() > 0);
+        QCOMPARE(edit->actionGeometry(sep).height(), plain.actionGeometry(plainSep).height());
+    }
+
     void menuBarHasExactlyTheTableItems()
     {
         QCOMPARE(MenuBar1()->items().size(), 14);

@@ -104,7 +104,10 @@ QAction* MenuBar1::makeItem(const ItemSpec& entry, QMenu* menu)
     a->setProperty("autoEnabled", entry.autoEnabled);
     a->setProperty("kind", int(entry.kind));
     a->setEnabled(entry.autoEnabled);
-    a->setText(QString::fromUtf8(entry.text));
+    // The "-" of a separator only says what it is; a separator with a text
+    // would show that text beside its line.
+    if (entry.kind != Kind::Separator)
+        a->setText(QString::fromUtf8(entry.text));
     a->setVisible(true);
     if (entry.kind != Kind::Separator) {
         a->setShortcut(QKeySequence(shortcutToQt(QString::fromLatin1(entry.shortcut))));
