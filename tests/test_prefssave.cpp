@@ -239,6 +239,28 @@ private slots:
 
     // A MacLoggerDX log whose schema names no table: Save writes and reads
     // back, then stops where the list query would be built.
+    void longStoredValuesAreSavedWhole()
+    {
+        // Values longer than a line field holds by default (32767 characters),
+        // as read at the start: Save without an edit writes them back unchanged.
+        QStringList values = testsupport::stationFor(m_startLog);
+        for (int i = 1; i < values.size(); ++i)
+            values[i] = QString(33000 + 1000 * i, QLatin1Char('a' + i));
+        testsupport::writePrefsFile(values);
+        ui::winMain* w = winMain();
+        QVERIFY(!w->isClosed());
+        QCOMPARE(memory(), values);
+        App()->_EditPreferences_Action();
+        ui::winPreferences* p = testsupport::openPrefsWindow();
+        QVERIFY(p);
+        scripted().clear();
+        QTest::mouseClick(p->butSave(), Qt::LeftButton);
+        QVERIFY(scripted().log().isEmpty());
+        QVERIFY(p->isClosed());
+        QCOMPARE(memory(), values);
+        QVERIFY(prefsFileBytes() == fileOf(values));
+    }
+
     void stoppedAtTheTableLookup()
     {
         ui::winMain* w = startComposed();

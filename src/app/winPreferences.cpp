@@ -22,6 +22,7 @@
 #include <QRadioButton>
 #include <QTextEdit>
 #include <iterator>
+#include <limits>
 
 namespace {
 
@@ -74,6 +75,7 @@ QLineEdit* makeField(QWidget* content, const char* name, int l, int t, int w, in
     placeControl(c, content, l, t, w, h);
     c->setFrame(true);
     c->setFocusPolicy(Qt::StrongFocus);
+    c->setMaxLength(std::numeric_limits<int>::max()); // no length limit: a longer value is kept whole
     return c;
 }
 
