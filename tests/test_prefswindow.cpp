@@ -5,9 +5,13 @@
 
 #include "FileTypes1.h"
 #include "FolderItem.h"
+#include "MenuBar1.h"
 #include "modGlobals.h"
 #include "winPreferences.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -293,6 +297,91 @@ private slots:
         QCOMPARE(modGlobals::strName, kStation.at(2));
         QCOMPARE(modGlobals::strSQLRSD, QStringLiteral("SQL"));
         QVERIFY(!modGlobals::MLDXdb);
+    }
+
+    // Each command that edits, given from the Edit menu or by its shortcut.
+    void pathFieldTakesNoEdits_data()
+    {
+        QTest::addColumn<QString>("item"); // an Edit menu item, or "" for the key
+        QTest::addColumn<int>("key");
+        QTest::newRow("Edit > Paste") << "EditPaste" << 0;
+        QTest::newRow("Edit > Cut") << "EditCut" << 0;
+        QTest::newRow("Edit > Delete") << "EditClear" << 0;
+        QTest::newRow("Edit > Undo") << "EditUndo" << 0;
+        QTest::newRow("Ctrl+V") << "" << int(Qt::Key_V);
+        QTest::newRow("Ctrl+X") << "" << int(Qt::Key_X);
+        QTest::newRow("Ctrl+Z") << "" << int(Qt::Key_Z);
+    }
+    void pathFieldTakesNoEdits()
+    {
+        QFETCH(QString, item);
+        QFETCH(int, key);
+        setMemory(kStation);
+        ui::winPreferences* w = activeWindow();
+        const auto command = [&](QLineEdit* field) {
+            if (item.isEmpty())
+                QTest::keyClick(field, Qt::Key(key), Qt::ControlModifier);
+            else
+                MenuBar1()->item(item)->trigger();
+        };
+        QGuiApplication::clipboard()->setText(QStringLiteral("Jo Smith"));
+
+        QLineEdit* path = w->textSQLFileLocation();
+        path->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(QApplication::focusWidget(), path);
+        path->selectAll();
+        command(path);
+        QCOMPARE(path->text(), kStation.first());
+
+        // The same command does edit a field that may be edited.
+        QLineEdit* call = w->textCall();
+        call->setFocus(Qt::MouseFocusReason);
+        QTest::keyClicks(call, QStringLiteral("Z9"));
+        call->selectAll();
+        const QString before = call->text();
+        command(call);
+        QVERIFY2(call->text() != before, qPrintable(call->text()));
+        QCOMPARE(path->text(), kStation.first());
+        QCOMPARE(QGuiApplication::clipboard()->text() == QStringLiteral("Jo Smith"),
+                 item != QLatin1String("EditCut") && key != Qt::Key_X); // only the editable field was cut
+    }
+
+    void pathFieldCanBeSelectedAndCopied_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::newRow("Edit > Copy") << "EditCopy";
+        QTest::newRow("Ctrl+C") << "";
+    }
+    void pathFieldCanBeSelectedAndCopied()
+    {
+        QFETCH(QString, item);
+        setMemory(kStation);
+        ui::winPreferences* w = activeWindow();
+        QLineEdit* path = w->textSQLFileLocation();
+        path->setFocus(Qt::MouseFocusReason);
+        QGuiApplication::clipboard()->setText(QStringLiteral("something else"));
+        QTest::keyClick(path, Qt::Key_A, Qt::ControlModifier); // Select All
+        QCOMPARE(path->selectedText(), kStation.first());
+        if (item.isEmpty())
+            QTest::keyClick(path, Qt::Key_C, Qt::ControlModifier);
+        else
+            MenuBar1()->item(item)->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), kStation.first());
+        QCOMPARE(path->text(), kStation.first());
+    }
+
+    void longValuesAreShownWhole()
+    {
+        // Longer than a line field holds by default (32767 characters).
+        QStringList station = kStation;
+        for (int i = 0; i < station.size(); ++i)
+            station[i] = QString(40000 + i, QLatin1Char('a' + i));
+        setMemory(station);
+        ui::winPreferences* w = ::winPreferences();
+        QCOMPARE(fieldTexts(w), station);
+        // Typed on, too, and not cut.
+        QTest::keyClicks(w->textName(), QStringLiteral("xyz"));
+        QCOMPARE(w->textName()->text().size(), 40002 + 3);
     }
 
     void cancelledChooserChangesNothing_data()

@@ -70,20 +70,25 @@ QMenu* MenuBar1::menuNamed(const QString& name) const
 }
 
 namespace {
-// The standard editing of the focused text field.
+// The standard editing of the focused text field. A read-only field can be
+// copied from, while Undo, Cut, Paste and Delete leave it as it is: Qt's own
+// commands would change it all the same.
 void standardEdit(const QString& name)
 {
     QWidget* w = QApplication::focusWidget();
+    const bool copy = name == QLatin1String("EditCopy");
     if (auto* le = qobject_cast<QLineEdit*>(w)) {
+        if (le->isReadOnly() && !copy) return;
         if (name == QLatin1String("EditUndo")) le->undo();
         else if (name == QLatin1String("EditCut")) le->cut();
-        else if (name == QLatin1String("EditCopy")) le->copy();
+        else if (copy) le->copy();
         else if (name == QLatin1String("EditPaste")) le->paste();
         else if (name == QLatin1String("EditClear")) le->del();
     } else if (auto* te = qobject_cast<QTextEdit*>(w)) {
+        if (te->isReadOnly() && !copy) return;
         if (name == QLatin1String("EditUndo")) te->undo();
         else if (name == QLatin1String("EditCut")) te->cut();
-        else if (name == QLatin1String("EditCopy")) te->copy();
+        else if (copy) te->copy();
         else if (name == QLatin1String("EditPaste")) te->paste();
         else if (name == QLatin1String("EditClear")) te->textCursor().removeSelectedText();
     }
