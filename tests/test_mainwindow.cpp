@@ -127,9 +127,14 @@ private slots:
         QVERIFY(f.testFlag(Qt::WindowMinimizeButtonHint));
         QVERIFY(!f.testFlag(Qt::WindowMaximizeButtonHint));
         QVERIFY(!f.testFlag(Qt::WindowFullscreenButtonHint));
+        // Centred on the screen; on one narrower than the window, from its left edge.
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-        QVERIFY2((w->frameGeometry().center() - screen.center()).manhattanLength() <= 2,
-                 qPrintable(QStringLiteral("%1,%2").arg(w->frameGeometry().center().x()).arg(w->frameGeometry().center().y())));
+        const QRect frame = w->frameGeometry();
+        if (frame.width() > screen.width())
+            QCOMPARE(frame.left(), screen.left());
+        else
+            QVERIFY2(qAbs(frame.center().x() - screen.center().x()) <= 2, qPrintable(QString::number(frame.left())));
+        QVERIFY2(qAbs(frame.center().y() - screen.center().y()) <= 2, qPrintable(QString::number(frame.top())));
         auto* bar = w->findChild<QMenuBar*>();
         QVERIFY(bar);
         QVERIFY(bar->actions().contains(MenuBar1()->item(QStringLiteral("FileMenu"))));

@@ -79,6 +79,7 @@ private slots:
         QCOMPARE(w->windowTitle(), QStringLiteral("Preferences"));
         QVERIFY(w->isVisible());
         QCOMPARE(w->content()->size(), QSize(611, 380));
+        QCOMPARE(w->size(), QSize(611, 380)); // also on a screen where two thirds are narrower
         QCOMPARE(w->minimumSize(), QSize(64, 64));
         QCOMPARE(w->maximumSize(), QSize(32000, 32000));
         QVERIFY(w->windowFlags() & Qt::WindowCloseButtonHint);

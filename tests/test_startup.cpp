@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
 #include <QWindow>
@@ -19,6 +20,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTimer>
 #include <utility>
@@ -489,6 +491,73 @@ private slots:
         App()->dispatchMenu(QStringLiteral("PageSetup"));
         QCOMPARE(windowRuns, 2);
         QCOMPARE(scripted().log(), QStringList{QStringLiteral("pagesetup")});
+    }
+
+    void placementOnAScreen_data()
+    {
+        QTest::addColumn<QRect>("screen"); // its free area
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QPoint>("origin");
+        const QRect small(0, 0, 800, 600);
+        QTest::newRow("fits: centred") << small << QSize(611, 380) << QPoint(94, 110);
+        QTest::newRow("fits exactly") << small << QSize(800, 600) << QPoint(0, 0);
+        QTest::newRow("wider than the screen") << small << QSize(1228, 420) << QPoint(0, 90);
+        QTest::newRow("taller than the screen") << small << QSize(400, 700) << QPoint(200, 0);
+        QTest::newRow("larger both ways: top-left") << small << QSize(1228, 700) << QPoint(0, 0);
+        // A free area that does not start at 0, 0 (a menu bar or panel above, a second screen).
+        const QRect offset(1920, 24, 1024, 744);
+        QTest::newRow("offset screen, fits") << offset << QSize(611, 380) << QPoint(1920 + 206, 24 + 182);
+        QTest::newRow("offset screen, larger both ways") << offset << QSize(1228, 800) << offset.topLeft();
+    }
+    void placementOnAScreen()
+    {
+        QFETCH(QRect, screen);
+        QFETCH(QSize, window);
+        QFETCH(QPoint, origin);
+        QCOMPARE(centredOrigin(window, screen), origin);
+    }
+
+    void windowOpensAtLeastAtItsContentSize_data()
+    {
+        QTest::addColumn<QSize>("content");
+        QTest::addColumn<bool>("resizable");
+        // On the test screen (800 x 800): more than two thirds of it, and more than all of it.
+        QTest::newRow("resizable, over two thirds of the screen") << QSize(611, 380) << true;
+        QTest::newRow("resizable, larger than the screen") << QSize(1000, 900) << true;
+        QTest::newRow("fixed, wider than the screen") << QSize(1228, 399) << false;
+        QTest::newRow("resizable, small") << QSize(200, 100) << true;
+    }
+    void windowOpensAtLeastAtItsContentSize()
+    {
+        QFETCH(QSize, content);
+        QFETCH(bool, resizable);
+        const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY2(avail.width() * 2 / 3 < 611 && avail.width() < 1000 && avail.height() < 900,
+                 "the test screen is larger than expected");
+        BWindow::Properties p{QStringLiteral("placed"), content.width(), content.height(), resizable};
+        auto* w = new BWindow(QStringLiteral("placed"), p);
+        w->runOpen();
+        QVERIFY(w->isVisible());
+        // All of the content shows in the window, none of it cut off at the window's edge.
+        const QRect shown = w->content()->geometry();
+        QVERIFY2(shown.width() >= content.width() && shown.height() >= content.height() && w->rect().contains(shown),
+                 qPrintable(QStringLiteral("%1 x %2 of %3 x %4").arg(shown.width()).arg(shown.height())
+                                .arg(w->width()).arg(w->height())));
+        // Centred where it fits, else from the screen's edge. The frame is
+        // known only once the window shows, so centring may be off by it.
+        const QRect frame = w->frameGeometry();
+        const int frameX = frame.width() - w->width();
+        const int frameY = frame.height() - w->height();
+        if (w->width() <= avail.width())
+            QVERIFY(qAbs((frame.left() - avail.left()) - (avail.right() - frame.right())) <= frameX);
+        else
+            QCOMPARE(frame.left(), avail.left());
+        if (w->height() <= avail.height())
+            QVERIFY(qAbs((frame.top() - avail.top()) - (avail.bottom() - frame.bottom())) <= frameY);
+        else
+            QCOMPARE(frame.top(), avail.top());
+        QVERIFY(avail.contains(frame.topLeft()));
+        w->close();
     }
 
     void singleInstanceAccessor()

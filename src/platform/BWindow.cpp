@@ -96,11 +96,14 @@ void BWindow::runOpen()
 
 void BWindow::centre()
 {
-    adjustSize();
+    // At least as large as the content; adjustSize() would cut a window down
+    // to two thirds of a small screen.
+    if (layout())
+        layout()->activate();
+    resize(size().expandedTo(sizeHint()));
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect avail = screen->availableGeometry();
         const QSize s = frameGeometry().size().isValid() ? frameGeometry().size() : size();
-        move(avail.center() - QPoint(s.width() / 2, s.height() / 2));
+        move(centredOrigin(s, screen->availableGeometry()));
     }
 }
 
@@ -172,6 +175,15 @@ bool BWindow::event(QEvent* e)
             receiver->windowActivated(this);
     }
     return QWidget::event(e);
+}
+
+QPoint centredOrigin(const QSize& window, const QRect& screen)
+{
+    const auto along = [](int start, int room, int length) {
+        return length >= room ? start : start + (room - length) / 2;
+    };
+    return QPoint(along(screen.left(), screen.width(), window.width()),
+                  along(screen.top(), screen.height(), window.height()));
 }
 
 void placeControl(QWidget* control, QWidget* container, int left, int top, int width, int height)

@@ -114,6 +114,12 @@ W* singleInstance(QPointer<W>& slot)
     return w;
 }
 
+// Where a window of this size (its frame) goes on a screen's free area:
+// centred, except along a side where the screen is smaller than the window,
+// which starts at the screen's left or top edge so its title bar and its top
+// left stay on the screen.
+QPoint centredOrigin(const QSize& window, const QRect& screen);
+
 // Places a control at a position given, as everywhere in the program, from the
 // window's content corner, also when the control lies inside a group box.
 void placeControl(QWidget* control, QWidget* container, int left, int top, int width, int height);
