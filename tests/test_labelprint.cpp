@@ -2,6 +2,7 @@
 // choice of routine, the label origin from the popups and Centered Print, the
 // multi-label run over slots and pages, and one run end to end into a PDF.
 #include "Fixtures.h"
+#include "MainFixture.h"
 #include "MainWindowFixture.h"
 #include "PdfText.h"
 #include "TestMain.h"
@@ -16,11 +17,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QTextEdit>
 
@@ -61,6 +65,59 @@ QString partnerOf(const RecordedBlock& b)
 {
     const QString first = b.text.section(QLatin1Char('\n'), 0, 0);
     return first.section(QLatin1Char(' '), -1);
+}
+
+// The QSOs a label text confirms: the call of its headline and the date and
+// time of each of its QSO lines, as the list's cells give them.
+struct Confirmed {
+    QString call;
+    QStringList dateTimes;
+    bool operator==(const Confirmed&) const = default;
+};
+
+char* toString(const Confirmed& c)
+{
+    return qstrdup(qPrintable(c.call + QStringLiteral(": ") + c.dateTimes.join(QStringLiteral(", "))));
+}
+
+Confirmed confirmedIn(const QString& text)
+{
+    Confirmed c;
+    const QString headline = text.section(QLatin1Char('\n'), 0, 0);
+    c.call = headline.section(QStringLiteral(" With "), 1).section(QStringLiteral(" Via "), 0, 0);
+    static const QRegularExpression line(QStringLiteral("^(\\d{4}-\\d\\d-\\d\\d) {4}(\\d\\d:\\d\\d:\\d\\d) "),
+                                         QRegularExpression::MultilineOption);
+    for (auto it = line.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        c.dateTimes << m.captured(1) + u' ' + m.captured(2);
+    }
+    return c;
+}
+
+// What the highlighted rows hold, in list order; only the topmost one with `first`.
+Confirmed highlighted(bool first = false)
+{
+    Confirmed c;
+    for (int r = 0; r < list()->ListCount(); ++r) {
+        if (!list()->Selected(r))
+            continue;
+        if (c.call.isEmpty())
+            c.call = list()->Cell(r, 0);
+        c.dateTimes << list()->Cell(r, 1);
+        if (first)
+            break;
+    }
+    return c;
+}
+
+QStringList highlightedCalls()
+{
+    QStringList calls;
+    for (int r = 0; r < list()->ListCount(); ++r)
+        if (list()->Selected(r))
+            calls << list()->Cell(r, 0) + u' ' + list()->Cell(r, 2);
+    calls.sort();
+    return calls;
 }
 
 } // namespace
@@ -379,6 +436,104 @@ private slots:
         QCOMPARE(found, 3);
         if (qEnvironmentVariableIsSet("BREVITO_KEEP_PDF"))
             QFile::copy(run, qEnvironmentVariable("BREVITO_KEEP_PDF"));
+    }
+
+    // A click on a heading sorts the list and the highlight moves with its
+    // QSOs; what is composed and printed afterwards is what is highlighted.
+    void sortedListComposesAndPrintsTheHighlighted_data()
+    {
+        QTest::addColumn<int>("mode"); // 0 Single QSO, 1 Multi QSO, 2 Multi-Label
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("descending");
+        for (int mode : {0, 1, 2}) {
+            const char* name = mode == 0 ? "single" : mode == 1 ? "multi QSO" : "Multi-Label";
+            for (int column : {0, 2})
+                for (bool descending : {false, true})
+                    QTest::newRow(qPrintable(QStringLiteral("%1, by %2, %3")
+                                                 .arg(QLatin1String(name), column ? QStringLiteral("frequency")
+                                                                                  : QStringLiteral("call"),
+                                                      descending ? QStringLiteral("descending")
+                                                                 : QStringLiteral("ascending"))))
+                        << mode << column << descending;
+        }
+    }
+    void sortedListComposesAndPrintsTheHighlighted()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, column);
+        QFETCH(bool, descending);
+        // Newest first; neither the calls nor the frequency texts are in that order.
+        const QList<std::pair<const char*, double>> qsos{
+            {"W5ZZ", 14.074},  {"K2BBB", 7.074}, {"DL1AA", 28.074}, {"K2BBB", 21.074}, {"AA9YT", 3.573},
+            {"GM5ED", 10.136}, {"K2BBB", 144.2}, {"Z97", 50.313},   {"Z90", 1.84},     {"VK3X", 18.1}};
+        QList<QsoRow> rows;
+        for (int i = 0; i < qsos.size(); ++i)
+            rows << QsoRow{QString::fromLatin1(qsos[i].first), 1600000000 - 3600 * i, qsos[i].second};
+        const QString path = m_dir.filePath(QStringLiteral("log%1.sql").arg(++m_logs));
+        QVERIFY(writeMldxLog(path, rows));
+        ui::winMain* w = openMainWindow(path);
+        QCOMPARE(list()->ListCount(), 10);
+        if (mode == 1)
+            w->rbMultiQSO()->setChecked(true);
+        if (mode == 2)
+            multiLabelMode();
+        // The operator's clicks: one QSO, the three of one station, or two QSOs.
+        const QList<int> picked = mode == 0 ? QList<int>{5} : mode == 1 ? QList<int>{1, 3, 6} : QList<int>{4, 8};
+        for (int i = 0; i < picked.size(); ++i)
+            clickRow(list(), picked[i], i ? Qt::ControlModifier : Qt::NoModifier);
+        QCOMPARE(list()->SelCount(), picked.size());
+        QCOMPARE(confirmedIn(modGlobals::strLabelText), highlighted(mode != 1));
+        const QStringList calls = highlightedCalls();
+        const int rowBefore = list()->ListIndex();
+
+        QHeaderView* header = list()->horizontalHeader();
+        for (int click = 0; click < (descending ? 2 : 1); ++click)
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+        QCOMPARE(list()->SortedColumn(), column);
+        QCOMPARE(list()->ColumnSortDirection(column), descending ? ListBox::SortDescending : ListBox::SortAscending);
+        QCOMPARE(highlightedCalls(), calls); // the highlight went with its QSOs
+        QVERIFY(list()->ListIndex() != rowBefore);
+        QVERIFY(!calls.contains(list()->Cell(rowBefore, 0) + u' ' + list()->Cell(rowBefore, 2)));
+
+        // TNX re-composes: the highlighted QSO, the first of them with Multi-Label.
+        QTest::mouseClick(w->rbTnx(), Qt::LeftButton);
+        QVERIFY(modGlobals::strLabelText.contains(QLatin1String("TNX QSL")));
+        QCOMPARE(confirmedIn(modGlobals::strLabelText), highlighted(mode != 1));
+        QCOMPARE(w->textAreaVisible()->toPlainText(), modGlobals::strLabelText);
+        QCOMPARE(winHidden()->textAreaLabel()->toPlainText(), modGlobals::strLabelText);
+        if (mode == 2)
+            QCOMPARE(w->statTxtMultiLabels()->text(), QStringLiteral("Label 1 of 2"));
+
+        // A QSL-via call re-composes at every keystroke (the field is off with Multi-Label).
+        if (mode != 2) {
+            QTest::keyClicks(w->textQSLVia(), QStringLiteral("w1v"));
+            QVERIFY(modGlobals::strLabelText.section(QLatin1Char('\n'), 0, 0).endsWith(QLatin1String(" Via W1V")));
+            QCOMPARE(confirmedIn(modGlobals::strLabelText), highlighted(mode != 1));
+        }
+
+        // Print: the label of each highlighted QSO, and no other.
+        const Confirmed expected = highlighted(mode != 1);
+        QList<Confirmed> each;
+        for (int r = 0; r < list()->ListCount(); ++r)
+            if (list()->Selected(r))
+                each.prepend(Confirmed{list()->Cell(r, 0), {list()->Cell(r, 1)}}); // printed from the last row up
+        const QString composed = modGlobals::strLabelText;
+        PrintRecorder recorder;
+        scripted().printAnswers.push_back(confirm());
+        QTest::mouseClick(w->butPrint(), Qt::LeftButton);
+        QCOMPARE(recorder.jobs.size(), 1);
+        const RecordedJob& job = recorder.jobs.first();
+        QVERIFY(job.opened && job.ended);
+        if (mode == 2) {
+            QCOMPARE(job.blocks.size(), each.size());
+            for (int i = 0; i < each.size(); ++i)
+                QCOMPARE(confirmedIn(job.blocks[i].text), each[i]);
+        } else {
+            QCOMPARE(job.blocks.size(), 1);
+            QCOMPARE(job.blocks.first().text, composed);
+            QCOMPARE(confirmedIn(job.blocks.first().text), expected);
+        }
     }
 };
 

@@ -138,6 +138,8 @@ void winMain::_CreateControls0()
     m_lbDBViewer->setFocusPolicy(Qt::ClickFocus); // not a tab stop
     m_lbDBViewer->setShowGrid(true);
     connect(m_lbDBViewer, &ListBox::Change, this, [this] { lbDBViewer_Change(); });
+    // The row that Single QSO composes follows the highlighted QSO to its new place.
+    connect(m_lbDBViewer, &ListBox::Sorted, this, [this] { modGlobals::intRow = m_lbDBViewer->ListIndex(); });
     m_lbDBViewer->SetCellBackgroundPaint(
         [this](CellGraphics& g, int row, int column) { return lbDBViewer_CellBackgroundPaint(g, row, column); });
 

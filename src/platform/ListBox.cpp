@@ -654,8 +654,11 @@ void ListBox::Sort()
     if (dir == SortNone)
         return;
     announceRows();
-    CodeChange code(this);
-    m_model->sort(m_sortedColumn, dir);
+    {
+        CodeChange code(this);
+        m_model->sort(m_sortedColumn, dir);
+    }
+    emit Sorted();
 }
 
 bool ListBox::HasHeading() const

@@ -107,6 +107,9 @@ public:
 signals:
     // The operator changed the selection.
     void Change();
+    // The rows were put in a new order; the selection went with its rows, so
+    // a row number kept from before may now name another row.
+    void Sorted();
 
 protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
