@@ -110,14 +110,15 @@ Confirmed highlighted(bool first = false)
     return c;
 }
 
-QStringList highlightedCalls()
+// The highlighted QSOs by call and frequency, in any order.
+QStringList highlightedQsos()
 {
-    QStringList calls;
+    QStringList qsos;
     for (int r = 0; r < list()->ListCount(); ++r)
         if (list()->Selected(r))
-            calls << list()->Cell(r, 0) + u' ' + list()->Cell(r, 2);
-    calls.sort();
-    return calls;
+            qsos << list()->Cell(r, 0) + u' ' + list()->Cell(r, 2);
+    qsos.sort();
+    return qsos;
 }
 
 } // namespace
@@ -445,17 +446,13 @@ private slots:
         QTest::addColumn<int>("mode"); // 0 Single QSO, 1 Multi QSO, 2 Multi-Label
         QTest::addColumn<int>("column");
         QTest::addColumn<bool>("descending");
-        for (int mode : {0, 1, 2}) {
-            const char* name = mode == 0 ? "single" : mode == 1 ? "multi QSO" : "Multi-Label";
+        const char* const modes[] = {"single", "multi QSO", "Multi-Label"};
+        for (int mode : {0, 1, 2})
             for (int column : {0, 2})
                 for (bool descending : {false, true})
-                    QTest::newRow(qPrintable(QStringLiteral("%1, by %2, %3")
-                                                 .arg(QLatin1String(name), column ? QStringLiteral("frequency")
-                                                                                  : QStringLiteral("call"),
-                                                      descending ? QStringLiteral("descending")
-                                                                 : QStringLiteral("ascending"))))
+                    QTest::addRow("%s, by %s, %s", modes[mode], column ? "frequency" : "call",
+                                  descending ? "descending" : "ascending")
                         << mode << column << descending;
-        }
     }
     void sortedListComposesAndPrintsTheHighlighted()
     {
@@ -483,7 +480,7 @@ private slots:
             clickRow(list(), picked[i], i ? Qt::ControlModifier : Qt::NoModifier);
         QCOMPARE(list()->SelCount(), picked.size());
         QCOMPARE(confirmedIn(modGlobals::strLabelText), highlighted(mode != 1));
-        const QStringList calls = highlightedCalls();
+        const QStringList before = highlightedQsos();
         const int rowBefore = list()->ListIndex();
 
         QHeaderView* header = list()->horizontalHeader();
@@ -492,9 +489,10 @@ private slots:
                               QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
         QCOMPARE(list()->SortedColumn(), column);
         QCOMPARE(list()->ColumnSortDirection(column), descending ? ListBox::SortDescending : ListBox::SortAscending);
-        QCOMPARE(highlightedCalls(), calls); // the highlight went with its QSOs
+        QCOMPARE(highlightedQsos(), before); // the highlight went with its QSOs
+        // The row number of before now holds a QSO that is not highlighted.
         QVERIFY(list()->ListIndex() != rowBefore);
-        QVERIFY(!calls.contains(list()->Cell(rowBefore, 0) + u' ' + list()->Cell(rowBefore, 2)));
+        QVERIFY(!before.contains(list()->Cell(rowBefore, 0) + u' ' + list()->Cell(rowBefore, 2)));
 
         // TNX re-composes: the highlighted QSO, the first of them with Multi-Label.
         QTest::mouseClick(w->rbTnx(), Qt::LeftButton);
