@@ -336,9 +336,12 @@ private slots:
         s.list->SetSelected(0, true); // "b"
         s.list->SetSelected(4, true); // "c"
         QSignalSpy change(s.list, &ListBox::Change);
+        QList<int> toldAt; // the first selected row whenever Sorted comes
+        QObject::connect(s.list, &ListBox::Sorted, s.list, [&] { toldAt << s.list->ListIndex(); });
         QCOMPARE(s.list->SortedColumn(), -1);
         s.list->Sort(); // no sort column: nothing moves
         QCOMPARE(s.list->Cell(0, 0), QStringLiteral("b"));
+        QVERIFY(toldAt.isEmpty());
 
         s.list->SetColumnSortDirection(0, ListBox::SortDescending);
         s.list->SetSortedColumn(0);
@@ -350,6 +353,7 @@ private slots:
         QCOMPARE(s.list->SelCount(), 2);
         QVERIFY(s.list->Selected(1) && s.list->Selected(2));
         QCOMPARE(change.count(), 0);
+        QCOMPARE(toldAt, QList<int>{1}); // told once the selection stands in its new place
         QVERIFY(s.list->horizontalHeader()->isSortIndicatorShown());
         QCOMPARE(s.list->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
 
