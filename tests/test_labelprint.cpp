@@ -2,7 +2,6 @@
 // choice of routine, the label origin from the popups and Centered Print, the
 // multi-label run over slots and pages, and one run end to end into a PDF.
 #include "Fixtures.h"
-#include "MainFixture.h"
 #include "MainWindowFixture.h"
 #include "PdfText.h"
 #include "TestMain.h"
