@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
 #include <functional>
@@ -177,6 +178,12 @@ void refill()
     modGlobals::UpdateListBox(modGlobals::strSQL);
 }
 
+QString inUse(const QString& log)
+{
+    return QStringLiteral("msg:The log database is in use by another program:\n\n") + log +
+           QStringLiteral("\n\nThe list keeps what it shows. Try again in a moment.");
+}
+
 const QString kNewQsos = QStringLiteral(
     "INSERT INTO qso_table (call, qso_start, rx_frequency, mode, rst_sent) VALUES ('NEW1', 2000000000, 14.074, "
     "'FT8', '-05'); INSERT INTO qso_table (call, qso_start, rx_frequency, mode, rst_sent) VALUES ('NEW2', "
@@ -245,8 +252,7 @@ private slots:
         } else {
             QVERIFY(busy.waits > 0);
             QCOMPARE(busy.sleptMicroseconds, qint64(SQLiteDatabase::BusyTimeoutMs) * 1000);
-            QCOMPARE(scripted().log(),
-                     QStringList{QStringLiteral("msg:Error in SQL String in UpdateListBox: ") + kMldxList});
+            QCOMPARE(scripted().log(), QStringList{inUse(log)});
             QCOMPARE(calls(), before);
             QVERIFY(list()->Selected(3));
         }
@@ -289,6 +295,79 @@ private slots:
         QCOMPARE(calls(), QStringList({QStringLiteral("NEW2"), QStringLiteral("NEW1")}) + before);
     }
 
+    // The operator types a call while the logging program keeps the log
+    // locked: the first keystroke waits for the lock once and says the log is
+    // in use; the others neither wait nor say it again, and the list keeps
+    // its rows. Once the lock is gone the next keystroke lists, and a new lock
+    // is waited for and told of again.
+    void typingWhileLocked_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("connection") << "connection";
+        QTest::newRow("process") << "process";
+    }
+
+    void typingWhileLocked()
+    {
+        QFETCH(QString, kind);
+        if (kind == QLatin1String("process") && !haveShell())
+            QSKIP("the sqlite3 shell is needed");
+        BusyWaits busy;
+        const QString log = newLog(QStringLiteral("delete"));
+        QVERIFY(openMainWindow(log));
+        const QStringList before = calls();
+        list()->SetSelected(3, true);
+        QLineEdit* field = winMain()->txtCall();
+
+        auto w = writer(kind, log);
+        QVERIFY(w->run(QStringLiteral("BEGIN EXCLUSIVE; ") + kNewQsos));
+        scripted().clear();
+        QTest::keyClicks(field, QStringLiteral("W1AW"));
+        QCOMPARE(field->text(), QStringLiteral("W1AW"));
+        QCOMPARE(busy.sleptMicroseconds, qint64(SQLiteDatabase::BusyTimeoutMs) * 1000);
+        QCOMPARE(scripted().log(), QStringList{inUse(log)});
+        QCOMPARE(calls(), before);
+        QVERIFY(list()->Selected(3));
+
+        QVERIFY(w->run(QStringLiteral("COMMIT;")));
+        busy.sleptMicroseconds = 0;
+        scripted().clear();
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, QStringLiteral("new"));
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(busy.sleptMicroseconds, qint64(0));
+        QCOMPARE(calls(), (QStringList{QStringLiteral("NEW2"), QStringLiteral("NEW1")}));
+
+        // Locked again: waited for once more, and told once more.
+        QVERIFY(w->run(QStringLiteral("BEGIN EXCLUSIVE; DELETE FROM qso_table;")));
+        scripted().clear();
+        QTest::keyClicks(field, QStringLiteral("12"));
+        QCOMPARE(busy.sleptMicroseconds, qint64(SQLiteDatabase::BusyTimeoutMs) * 1000);
+        QCOMPARE(scripted().log(), QStringList{inUse(log)});
+        QCOMPARE(calls(), (QStringList{QStringLiteral("NEW2"), QStringLiteral("NEW1")}));
+        QVERIFY(w->run(QStringLiteral("ROLLBACK;")));
+    }
+
+    // A statement that fails for another reason while the log is locked
+    // keeps its own message, every time.
+    void failingStatementWhileLocked()
+    {
+        BusyWaits busy;
+        const QString log = newLog(QStringLiteral("delete"));
+        QVERIFY(openMainWindow(log));
+        ConnectionWriter w(log);
+        QVERIFY(w.run(QStringLiteral("BEGIN EXCLUSIVE; ") + kNewQsos));
+        scripted().clear();
+        const QString bad = QStringLiteral("Select call,  qso_start, rx_frequency, mode, rst_sent from no_such_table");
+        modGlobals::UpdateListBox(bad);
+        modGlobals::UpdateListBox(bad);
+        const QString msg = QStringLiteral("msg:Error in SQL String in UpdateListBox: ") + bad;
+        QCOMPARE(scripted().log(), (QStringList{msg, msg}));
+        QCOMPARE(list()->ListCount(), 20);
+        QVERIFY(w.run(QStringLiteral("ROLLBACK;")));
+    }
+
     // Locked while the preferences are read: the connection's own message.
     void lockedWhenConnecting()
     {
@@ -298,7 +377,9 @@ private slots:
         QVERIFY(w.run(QStringLiteral("BEGIN EXCLUSIVE; ") + kNewQsos));
         QVERIFY(!openMainWindow(log));
         QCOMPARE(scripted().log(),
-                 (QStringList{QStringLiteral("beep"), QStringLiteral("msg:Database Error: 5\n\ndatabase is locked")}));
+                 (QStringList{QStringLiteral("beep"),
+                              QStringLiteral("msg:Database Error: 5\n\ndatabase is locked\n\nThe log is in use by "
+                                             "another program, which holds it locked. Try again in a moment.")}));
         QCOMPARE(busy.sleptMicroseconds, qint64(SQLiteDatabase::BusyTimeoutMs) * 1000);
         QVERIFY(w.run(QStringLiteral("COMMIT;")));
         closeAllWindows();

@@ -53,6 +53,24 @@ private:
     std::vector<quint8> m_counts; // cells of each row
 };
 
+// A statement that fails is shown with the statement. A log locked by another
+// program is said to be in use, once for a run of locked refills; and a cause
+// that SQLite's code tells goes under the statement.
+void reportFailedRefill(const QString& sql, int errorCode)
+{
+    if (SQLiteDatabase::isBusy(errorCode)) {
+        if (modGlobals::MLDXdb->busyFailuresInARow() <= 1)
+            Dialogs::get().MsgBox(QStringLiteral("The log database is in use by another program:\n\n") +
+                                  modGlobals::MLDXdb->connectedFilePath() +
+                                  QStringLiteral("\n\nThe list keeps what it shows. Try again in a moment."));
+        return;
+    }
+    QString text = QStringLiteral("Error in SQL String in UpdateListBox: ") + sql;
+    if (const QString cause = SQLiteDatabase::plainCause(errorCode); !cause.isEmpty())
+        text += QStringLiteral("\n\n") + cause;
+    Dialogs::get().MsgBox(text);
+}
+
 } // namespace
 
 namespace modGlobals {
@@ -103,7 +121,7 @@ void UpdateListBox(const QString& sql)
         binds << strSQLPattern;
     std::unique_ptr<RecordSet> rs = MLDXdb ? MLDXdb->SQLSelect(sql, binds) : nullptr;
     if (!rs) {
-        Dialogs::get().MsgBox(QStringLiteral("Error in SQL String in UpdateListBox: ") + sql);
+        reportFailedRefill(sql, MLDXdb ? MLDXdb->ErrorCode() : 0);
         return;
     }
     // Every row is read before the list changes: a read that fails on a
@@ -121,10 +139,10 @@ void UpdateListBox(const QString& sql)
         }
         rows.add(cells.cells(), cells.count());
     }
-    const bool failed = rs->ErrorCode() != 0;
+    const int failed = rs->ErrorCode();
     rs.reset(); // the log's read lock goes with it
-    if (failed) {
-        Dialogs::get().MsgBox(QStringLiteral("Error in SQL String in UpdateListBox: ") + sql);
+    if (failed != 0) {
+        reportFailedRefill(sql, failed);
         return;
     }
 

@@ -1,11 +1,21 @@
 #include "SQLiteDatabase.h"
 
+#include "FileChecks.h"
+
 #include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // ----------------------------------------------------------------- RecordSet
 
-RecordSet::RecordSet(sqlite3* db, sqlite3_stmt* stmt) : m_db(db), m_stmt(stmt)
+RecordSet::RecordSet(sqlite3* db, sqlite3_stmt* stmt, qint64 maxTextBytes)
+    : m_db(db), m_stmt(stmt), m_maxTextBytes(maxTextBytes)
 {
     m_columns = sqlite3_column_count(stmt);
     step();
@@ -18,6 +28,12 @@ RecordSet::~RecordSet()
 
 void RecordSet::step()
 {
+    if (m_textBytes > m_maxTextBytes) {
+        m_eof = true;
+        m_errorCode = SQLITE_TOOBIG;
+        m_errorMessage = QString::fromUtf8(sqlite3_errstr(SQLITE_TOOBIG));
+        return;
+    }
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW) {
         m_eof = false;
@@ -52,6 +68,7 @@ const char* RecordSet::fieldUtf8(int index, int* length) const
     if (!p)
         return nullptr;
     *length = sqlite3_column_bytes(m_stmt, index - 1);
+    m_textBytes += *length;
     return p;
 }
 
@@ -64,6 +81,84 @@ bool RecordSet::fieldIsNull(int index) const
 
 // ------------------------------------------------------------ SQLiteDatabase
 
+namespace {
+
+// The log as SQLite names it, links resolved: the files it keeps beside the
+// log are named after this.
+QString resolved(const QString& path)
+{
+    const QString c = QFileInfo(path).canonicalFilePath();
+    return c.isEmpty() ? path : c;
+}
+
+const char* const kSideFiles[] = {"-journal", "-wal", "-shm"};
+
+// Only regular files are opened: a FIFO would block the open for ever and a
+// device would read without end. The same holds for the files beside the log.
+QString refuseNonFile(const QString& log)
+{
+    if (const QString kind = FileChecks::notAFile(log); !kind.isEmpty())
+        return QStringLiteral("%1 is %2, not a file.").arg(log, kind);
+    const QString base = resolved(log);
+    for (const char* suffix : kSideFiles) {
+        const QString side = base + QLatin1String(suffix);
+        if (const QString kind = FileChecks::notAFile(side); !kind.isEmpty())
+            return QStringLiteral("%1, which SQLite keeps beside the log, is %2, not a file.").arg(side, kind);
+    }
+    return QString();
+}
+
+// SQLite's "unable to open database file" does not say which file. A log in
+// WAL mode also needs its -wal and -shm files, readable, or a folder in which
+// they can be made; on read-only media they cannot.
+QString whichFileCannotOpen(const QString& log, int systemError)
+{
+    const QByteArray name = QFile::encodeName(log);
+    if (::access(name.constData(), F_OK) != 0)
+        return QString(); // SQLite's message says it: the log is not there
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return QStringLiteral("%1: %2.").arg(log, FileChecks::systemReason(errno));
+    unsigned char header[20] = {};
+    const bool wal = ::pread(fd, header, sizeof header, 0) == ssize_t(sizeof header) && (header[18] == 2 || header[19] == 2);
+    ::close(fd);
+    if (wal) {
+        const QString base = resolved(log);
+        const QByteArray folder = QFile::encodeName(QFileInfo(base).absolutePath());
+        for (const char* suffix : {"-wal", "-shm"}) {
+            const QString side = base + QLatin1String(suffix);
+            const QByteArray sideName = QFile::encodeName(side);
+            if (::access(sideName.constData(), F_OK) == 0) {
+                const int f = ::open(sideName.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+                if (f < 0)
+                    return QStringLiteral("The log is in WAL mode, and its file %1 cannot be read: %2.")
+                        .arg(side, FileChecks::systemReason(errno));
+                ::close(f);
+            } else if (::access(folder.constData(), W_OK) != 0) {
+                return QStringLiteral("The log is in WAL mode and needs the file %1 beside it, which cannot be made: "
+                                      "%2.")
+                    .arg(side, FileChecks::systemReason(errno));
+            }
+        }
+    }
+    if (systemError != 0)
+        return QStringLiteral("%1: %2.").arg(log, FileChecks::systemReason(systemError));
+    return QString();
+}
+
+QString withParagraph(const QString& text, const QString& paragraph)
+{
+    return paragraph.isEmpty() ? text : text + QStringLiteral("\n\n") + paragraph;
+}
+
+} // namespace
+
+SQLiteDatabase::Limits& SQLiteDatabase::limits()
+{
+    static Limits l;
+    return l;
+}
+
 SQLiteDatabase::~SQLiteDatabase()
 {
     Close();
@@ -72,9 +167,12 @@ SQLiteDatabase::~SQLiteDatabase()
 void SQLiteDatabase::Close()
 {
     if (m_db) {
+        // A statement still open keeps the connection alive after this object is gone.
+        sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }
+    m_busyInARow = 0;
 }
 
 void SQLiteDatabase::setError(int code, const QString& message)
@@ -83,28 +181,98 @@ void SQLiteDatabase::setError(int code, const QString& message)
     m_errorMessage = message;
 }
 
+bool SQLiteDatabase::isBusy(int errorCode)
+{
+    const int primary = errorCode & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+QString SQLiteDatabase::plainCause(int errorCode)
+{
+    if (errorCode == SQLITE_READONLY_ROLLBACK)
+        return QStringLiteral("The log needs recovery: the program that writes it stopped in the middle of a change, "
+                              "which only a program that writes to the log can finish. Opening the log once in that "
+                              "program does it; then try again.");
+    switch (errorCode & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("The log is in use by another program, which holds it locked. Try again in a moment.");
+    case SQLITE_INTERRUPT:
+        return QStringLiteral("Reading the log was stopped: the statement took far more work than listing any log "
+                              "needs.");
+    case SQLITE_NOMEM:
+        return QStringLiteral("Reading the log was stopped: the statement needed far more memory than listing any "
+                              "log needs.");
+    case SQLITE_TOOBIG:
+        return QStringLiteral("Reading the log was stopped: the statement gave far more text than any log holds.");
+    }
+    return QString();
+}
+
+int SQLiteDatabase::progress(void* self)
+{
+    auto* db = static_cast<SQLiteDatabase*>(self);
+    return ++db->m_steps * kStepsPerCall > limits().steps ? 1 : 0;
+}
+
+void SQLiteDatabase::setLimits(sqlite3* db)
+{
+    sqlite3_hard_heap_limit64(limits().heapBytes);
+    // A sort that never ends would otherwise grow a temporary file without bound.
+    sqlite3_exec(db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
+    m_steps = 0;
+    sqlite3_progress_handler(db, kStepsPerCall, &SQLiteDatabase::progress, this);
+}
+
+void SQLiteDatabase::noteResult(int errorCode)
+{
+    if (isBusy(errorCode)) {
+        // Waited once; until the log is read again, a statement fails at once.
+        if (++m_busyInARow == 1)
+            sqlite3_busy_timeout(m_db, 0);
+    } else if (errorCode == SQLITE_OK && m_busyInARow > 0) {
+        m_busyInARow = 0;
+        sqlite3_busy_timeout(m_db, BusyTimeoutMs);
+    }
+}
+
+int SQLiteDatabase::likePatternLimit() const
+{
+    return m_db ? sqlite3_limit(m_db, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1) : DefaultLikePatternLimit;
+}
+
 bool SQLiteDatabase::Connect()
 {
     Close();
     setError(0, QString());
+    const QString refused = refuseNonFile(m_file);
+    if (!refused.isEmpty()) {
+        setError(SQLITE_CANTOPEN, withParagraph(QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN)), refused));
+        return false;
+    }
+    const auto fail = [this](sqlite3* db, int rc) {
+        const int code = db ? sqlite3_extended_errcode(db) : rc;
+        QString cause = plainCause(code);
+        if ((code & 0xff) == SQLITE_CANTOPEN)
+            cause = whichFileCannotOpen(m_file, db ? sqlite3_system_errno(db) : 0);
+        setError(code, withParagraph(QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)), cause));
+        sqlite3_close_v2(db);
+        return false;
+    };
     sqlite3* db = nullptr;
     // Read-only and never created: a path without a file fails instead of
     // leaving an empty database behind.
     const int flags = SQLITE_OPEN_READONLY;
     int rc = sqlite3_open_v2(QFile::encodeName(m_file).constData(), &db, flags, nullptr);
-    if (rc != SQLITE_OK) {
-        setError(db ? sqlite3_extended_errcode(db) : rc,
-                 QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
-        sqlite3_close_v2(db);
-        return false;
-    }
+    if (rc != SQLITE_OK)
+        return fail(db, rc);
+    setLimits(db);
     sqlite3_busy_timeout(db, BusyTimeoutMs);
     // Opening is lazy; reading the schema tells at once whether the file is a database.
     rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
-        setError(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
-        sqlite3_close_v2(db);
-        return false;
+        sqlite3_progress_handler(db, 0, nullptr, nullptr);
+        return fail(db, rc);
     }
     m_db = db;
     return true;
@@ -116,6 +284,7 @@ std::unique_ptr<RecordSet> SQLiteDatabase::SQLSelect(const QString& sql, const Q
         setError(SQLITE_MISUSE, QStringLiteral("The database is not connected."));
         return nullptr;
     }
+    m_steps = 0;
     sqlite3_stmt* stmt = nullptr;
     const QByteArray text = sql.toUtf8();
     const char* tail = nullptr;
@@ -125,6 +294,7 @@ std::unique_ptr<RecordSet> SQLiteDatabase::SQLSelect(const QString& sql, const Q
                  rc == SQLITE_OK ? QStringLiteral("The statement is empty.")
                                  : QString::fromUtf8(sqlite3_errmsg(m_db)));
         sqlite3_finalize(stmt);
+        noteResult(m_errorCode);
         return nullptr;
     }
     // One statement only: text after it would otherwise be ignored silently.
@@ -144,7 +314,8 @@ std::unique_ptr<RecordSet> SQLiteDatabase::SQLSelect(const QString& sql, const Q
         const QByteArray v = binds.at(i).toUtf8();
         sqlite3_bind_text(stmt, i + 1, v.constData(), int(v.size()), SQLITE_TRANSIENT);
     }
-    std::unique_ptr<RecordSet> rs(new RecordSet(m_db, stmt));
+    std::unique_ptr<RecordSet> rs(new RecordSet(m_db, stmt, limits().textBytes));
+    noteResult(rs->ErrorCode());
     if (rs->ErrorCode() != 0) {
         setError(rs->ErrorCode(), rs->ErrorMessage());
         return nullptr;

@@ -32,7 +32,7 @@ public:
 
 private:
     friend class SQLiteDatabase;
-    RecordSet(sqlite3* db, sqlite3_stmt* stmt);
+    RecordSet(sqlite3* db, sqlite3_stmt* stmt, qint64 maxTextBytes);
     void step();
 
     sqlite3* m_db;
@@ -41,11 +41,26 @@ private:
     bool m_eof = true;
     int m_errorCode = 0;
     QString m_errorMessage;
+    qint64 m_maxTextBytes;
+    mutable qint64 m_textBytes = 0; // handed out so far
 };
 
 class SQLiteDatabase {
 public:
     static constexpr int BusyTimeoutMs = 5000;
+
+    // What one statement may cost, so that no log can keep the program busy
+    // without end, fill the disk or take all memory: steps of SQLite's
+    // virtual machine, SQLite's heap (for all connections), and the text its
+    // rows hand out. Listing a log of a million QSOs takes a tenth of each.
+    // Temporary storage is kept in memory, under the heap's bound.
+    struct Limits {
+        qint64 steps = 200'000'000;
+        qint64 heapBytes = qint64(512) << 20;
+        qint64 textBytes = qint64(256) << 20;
+    };
+    // Taken at each Connect and statement; tests make them smaller.
+    static Limits& limits();
 
     SQLiteDatabase() = default;
     ~SQLiteDatabase();
@@ -68,6 +83,20 @@ public:
     // Returns no result when the statement fails (ErrorCode/ErrorMessage tell why).
     std::unique_ptr<RecordSet> SQLSelect(const QString& sql, const QStringList& binds = {});
 
+    // Steps the last statement has taken so far, counted as Limits::steps is.
+    qint64 statementSteps() const { return m_steps * kStepsPerCall; }
+    // Statements in a row that found the log locked by another program. After
+    // the first, a statement does not wait for the lock: typing while the log
+    // stays locked costs one wait. A statement that gets its rows ends the run.
+    int busyFailuresInARow() const { return m_busyInARow; }
+    static bool isBusy(int errorCode);
+    // A sentence for the operator on what lies behind a failure code, when
+    // SQLite's own message does not say it (empty otherwise).
+    static QString plainCause(int errorCode);
+    // The longest LIKE pattern, in bytes, that a statement may use.
+    int likePatternLimit() const;
+    static constexpr int DefaultLikePatternLimit = 50000; // SQLite's own
+
     // The full native path of the file the connection is open on.
     QString connectedFilePath() const;
     // True when the file open on the connection is no longer at its path:
@@ -76,10 +105,16 @@ public:
     bool fileHasMoved() const;
 
 private:
+    static constexpr int kStepsPerCall = 1000;
+    static int progress(void* self);
     void setError(int code, const QString& message);
+    void setLimits(sqlite3* db);
+    void noteResult(int errorCode);
 
     QString m_file;
     sqlite3* m_db = nullptr;
     int m_errorCode = 0;
     QString m_errorMessage;
+    qint64 m_steps = 0; // progress calls of the running statement
+    int m_busyInARow = 0;
 };
