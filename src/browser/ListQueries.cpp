@@ -32,6 +32,20 @@ QString searchPattern(const QString& searchText)
     return QLatin1Char('%') + searchText + QLatin1Char('%');
 }
 
+QString unsearchable(const QString& searchText, int likePatternLimit)
+{
+    if (searchText.contains(QChar(0)))
+        return QStringLiteral("This search text cannot be searched: it holds a NUL character.");
+    const qsizetype bytes = searchText.toUtf8().size();
+    const qsizetype most = likePatternLimit - 2; // the pattern's two percent signs
+    if (bytes > most)
+        return QStringLiteral("This search text cannot be searched: it is %1 bytes long, and at most %2 can be "
+                              "searched.")
+            .arg(bytes)
+            .arg(most);
+    return QString();
+}
+
 QString tableIdentifier(const QString& tableName)
 {
     if (tableName.isEmpty())

@@ -14,6 +14,10 @@ QString listQuery(QsoCells::Layout layout, const QString& tableName);
 QString searchQuery(QsoCells::Layout layout, const QString& tableName);
 // The LIKE pattern for a search text: any call sign that contains it.
 QString searchPattern(const QString& searchText);
+// Why a search text cannot be searched as typed, for the operator; empty when
+// it can. LIKE ends its pattern at a NUL character and refuses a pattern
+// longer than `likePatternLimit` bytes.
+QString unsearchable(const QString& searchText, int likePatternLimit);
 // A table name as it stands in a statement: as it is when SQLite takes it so,
 // otherwise quoted as an identifier.
 QString tableIdentifier(const QString& tableName);

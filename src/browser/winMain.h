@@ -121,6 +121,7 @@ private:
     QLabel* m_statTxtQSLVia = nullptr;
     QToolButton* m_butCallSrchClear = nullptr;
     QLineEdit* m_txtCall = nullptr;
+    QString m_txtCallSearched; // the call-search text the list was last searched with
     QLabel* m_StaticText1 = nullptr;
     QToolButton* m_butQSLViaClear = nullptr;
     QLabel* m_statTxtMyCall = nullptr;

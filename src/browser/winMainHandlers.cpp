@@ -9,6 +9,7 @@
 // stays silent.
 #include "winMain.h"
 
+#include "Dialogs.h"
 #include "ListBox.h"
 #include "ListQueries.h"
 #include "QsoCells.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTextEdit>
 
 namespace {
@@ -96,6 +98,19 @@ void winMain::txtCall_TextChange()
 {
     // The typed text goes to the statement as a bound pattern, never into its text.
     const QString searchText = txtCall()->text().toUpper();
+    // A text that cannot be searched as it stands is not searched for part of
+    // it: the field goes back to the text the list was searched with, so the
+    // two agree. That text is searched already; its handler does not run again.
+    const QString refused = ListQueries::unsearchable(
+        searchText, modGlobals::MLDXdb ? modGlobals::MLDXdb->likePatternLimit() : SQLiteDatabase::DefaultLikePatternLimit);
+    if (!refused.isEmpty()) {
+        Dialogs::get().MsgBox(refused + QStringLiteral("\n\nThe search field goes back to the text the list was "
+                                                       "searched with."));
+        const QSignalBlocker quiet(txtCall());
+        txtCall()->setText(m_txtCallSearched);
+        return;
+    }
+    m_txtCallSearched = txtCall()->text();
     const QsoCells::Layout layout = QsoCells::layoutFor(modGlobals::strSQLRSD);
     modGlobals::strSQL = ListQueries::searchQuery(layout, modGlobals::strSQLTableName);
     modGlobals::strSQLPattern = ListQueries::searchPattern(searchText);
