@@ -3,11 +3,14 @@
 // it showed, and neither crashes, hangs nor changes the log.
 #include "Fixtures.h"
 #include "MainWindowFixture.h"
+#include "ReadOnlyMedia.h"
 #include "TestMain.h"
+#include "Watchdog.h"
 
 #include "DemoLog.h"
 #include "LabelText.h"
 #include "ListBox.h"
+#include "ListQueries.h"
 #include "PdfText.h"
 #include "RecordingPrintTarget.h"
 #include "modGlobals.h"
@@ -22,8 +25,14 @@
 #include <QLabel>
 #include <QPrinter>
 #include <QRandomGenerator>
+#include <QLineEdit>
+#include <QTest>
 #include <QTextEdit>
 #include <sqlite3.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace testsupport;
 
@@ -116,12 +125,107 @@ void compose(int row)
     modGlobals::FormatTextSingleQSO(row);
 }
 
+// Counts the temporary files SQLite opens: they are unlinked at once, so no
+// folder listing shows them while they grow. While installed, connections
+// opened use the default file system with its open watched.
+class TempFileSpy {
+public:
+    TempFileSpy()
+    {
+        s_real = sqlite3_vfs_find(nullptr);
+        s_vfs = *s_real;
+        s_vfs.pNext = nullptr;
+        s_vfs.zName = "brevito-test-temp-files";
+        s_vfs.xOpen = &TempFileSpy::open;
+        s_temps = 0;
+        sqlite3_vfs_register(&s_vfs, 1);
+    }
+    ~TempFileSpy()
+    {
+        sqlite3_vfs_unregister(&s_vfs);
+        sqlite3_vfs_register(s_real, 1);
+    }
+    int temps() const { return s_temps; }
+
+private:
+    static int open(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int* outFlags)
+    {
+        const int temporary =
+            SQLITE_OPEN_TEMP_DB | SQLITE_OPEN_TEMP_JOURNAL | SQLITE_OPEN_SUBJOURNAL | SQLITE_OPEN_TRANSIENT_DB;
+        if (!name || (flags & temporary))
+            ++s_temps;
+        return s_real->xOpen(vfs, name, file, flags, outFlags);
+    }
+    // Static, since connections opened meanwhile keep pointing at it.
+    static inline sqlite3_vfs* s_real = nullptr;
+    static inline sqlite3_vfs s_vfs{};
+    static inline int s_temps = 0;
+};
+
+// Smaller bounds on what a statement may cost, so that a statement that would
+// run without end is cut within a moment; the real ones are in place again after.
+class ScopedLimits {
+public:
+    explicit ScopedLimits(const SQLiteDatabase::Limits& l) : m_saved(SQLiteDatabase::limits())
+    {
+        SQLiteDatabase::limits() = l;
+    }
+    ~ScopedLimits()
+    {
+        SQLiteDatabase::limits() = m_saved;
+        sqlite3_hard_heap_limit64(m_saved.heapBytes);
+    }
+
+private:
+    SQLiteDatabase::Limits m_saved;
+};
+
+bool makeSocket(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un addr{};
+    if (size_t(name.size()) >= sizeof addr.sun_path)
+        return false;
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, name.constData(), size_t(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool ok = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    if (fd >= 0)
+        ::close(fd); // the socket file stays
+    return ok;
+}
+
+// A log copied while the logging program was half-way through a change: the
+// copy has the rollback journal that SQLite leaves when a writer stops there.
+bool logWithHotJournal(const QString& folder, const QString& log)
+{
+    const QString live = folder + QStringLiteral("/live.sql");
+    if (!execSql(live, {kMldxTable, QStringLiteral("WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r "
+                                                   "LIMIT 2000) INSERT INTO qso_table (call, qso_start) SELECT 'K' || "
+                                                   "n, n FROM r")}))
+        return false;
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(live).constData(), &db);
+    // A cache of one page makes the change reach the file before its end.
+    const bool changing = sqlite3_exec(db, "PRAGMA cache_size = 1; BEGIN; UPDATE qso_table SET call = call || 'x'",
+                                       nullptr, nullptr, nullptr) == SQLITE_OK;
+    const bool copied = changing && QFile::copy(live, log) &&
+                        QFile::copy(live + QStringLiteral("-journal"), log + QStringLiteral("-journal"));
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    QFile::remove(live);
+    return copied;
+}
+
+const QString kEndless = QStringLiteral("WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) ");
+
 } // namespace
 
 class TestHostileLogs : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    QTemporaryDir m_temp; // SQLite's temporary folder in this run
     int m_files = 0;
 
     // A new empty folder for one log, so that what lies beside it can be compared.
@@ -152,6 +256,12 @@ class TestHostileLogs : public QObject {
     }
 
 private slots:
+    void initTestCase()
+    {
+        // SQLite takes the folder anew for each temporary file it makes.
+        sqlite3_temp_directory = sqlite3_mprintf("%s", QFile::encodeName(m_temp.path()).constData());
+    }
+
     void init() { initSession(); }
     void cleanup() { cleanupSession(); }
 
@@ -167,7 +277,8 @@ private slots:
         QTest::newRow("cut in half") << "half" << "sql" << "Database Error: 11\n\ndatabase disk image is malformed";
         QTest::newRow("cut in half, logbook") << "half" << "rsd"
                                               << "Database Error: 11\n\ndatabase disk image is malformed";
-        QTest::newRow("directory") << "directory" << "sql" << "Database Error: 266\n\ndisk I/O error";
+        QTest::newRow("directory") << "directory" << "sql"
+                                   << "Database Error: 14\n\nunable to open database file\n\n$LOG is a folder, not a file.";
         QTest::newRow("no file") << "missing" << "sql" << "Database Error: 14\n\nunable to open database file";
         // Only a crafted schema puts a trigger before its table.
         QTest::newRow("trigger first") << "trigger" << "sql"
@@ -208,6 +319,7 @@ private slots:
         const QStringList before = folderState(folder);
 
         QVERIFY(!start(log));
+        message.replace(QLatin1String("$LOG"), log);
         QCOMPARE(scripted().log(), (QStringList{QStringLiteral("beep"), QStringLiteral("msg:") + message}));
         // The operator can choose another log.
         ui::winPreferences* prefs = openPrefsWindow();
@@ -216,6 +328,278 @@ private slots:
         QCOMPARE(prefs->windowModality(), Qt::NonModal);
         QVERIFY(!modGlobals::MLDXdb->isConnected());
         QCOMPARE(folderState(folder), before);
+    }
+
+    // ------------------------------------------ paths and logs that never end
+
+    // What stands at the log's path, or beside the log, is no file, or the
+    // log cannot be read as it is: the start returns at once with a message
+    // that says which file and what it is, and the preferences window is open
+    // for another choice. Nothing is left beside the log or in SQLite's
+    // temporary folder.
+    void hostilePaths_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        const QString cannot = QStringLiteral("Database Error: 14\n\nunable to open database file\n\n");
+        QTest::newRow("FIFO") << "fifo" << cannot + "$LOG is a named pipe (FIFO), not a file.";
+        QTest::newRow("link to a FIFO") << "link to fifo" << cannot + "$LOG is a named pipe (FIFO), not a file.";
+        QTest::newRow("/dev/zero") << "/dev/zero" << cannot + "/dev/zero is a character device, not a file.";
+        QTest::newRow("link to /dev/zero") << "link to /dev/zero" << cannot + "$LOG is a character device, not a file.";
+        QTest::newRow("socket") << "socket" << cannot + "$LOG is a socket, not a file.";
+        QTest::newRow("journal is a FIFO")
+            << "journal fifo" << cannot + "$LOG-journal, which SQLite keeps beside the log, is a named pipe (FIFO), not a file.";
+        QTest::newRow("WAL file is a folder")
+            << "wal folder" << cannot + "$LOG-wal, which SQLite keeps beside the log, is a folder, not a file.";
+        QTest::newRow("needs recovery")
+            << "hot journal"
+            << "Database Error: 776\n\nattempt to write a readonly database\n\nThe log needs recovery: the program "
+               "that writes it stopped in the middle of a change, which only a program that writes to the log can "
+               "finish. Opening the log once in that program does it; then try again.";
+        QTest::newRow("WAL log on read-only media")
+            << "read-only wal"
+            << cannot + "The log is in WAL mode and needs the file $LOG-wal beside it, which cannot be made: Read-only "
+                        "file system.";
+    }
+
+    void hostilePaths()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        const QString folder = newFolder();
+        QString log = folder + QStringLiteral("/log.sql");
+        const QByteArray name = QFile::encodeName(log);
+        std::unique_ptr<ReadOnlyMedia> media;
+        if (kind == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(name.constData(), 0644), 0);
+        } else if (kind == QLatin1String("link to fifo")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(folder + QStringLiteral("/pipe")).constData(), 0644), 0);
+            QVERIFY(QFile::link(folder + QStringLiteral("/pipe"), log));
+        } else if (kind == QLatin1String("/dev/zero")) {
+            log = QStringLiteral("/dev/zero");
+        } else if (kind == QLatin1String("link to /dev/zero")) {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), log));
+        } else if (kind == QLatin1String("socket")) {
+            QVERIFY(makeSocket(log));
+        } else if (kind == QLatin1String("journal fifo")) {
+            QVERIFY(!mldxLog({QStringLiteral("('K1ABC', 5, 7, 'CW', '599')")}).isEmpty());
+            log = m_dir.filePath(QStringLiteral("case%1/log.sql").arg(m_files));
+            QCOMPARE(::mkfifo(QFile::encodeName(log + QStringLiteral("-journal")).constData(), 0644), 0);
+        } else if (kind == QLatin1String("wal folder")) {
+            QVERIFY(execSql(log, {kMldxTable, QStringLiteral("PRAGMA journal_mode = WAL")}));
+            QVERIFY(QDir().mkpath(log + QStringLiteral("-wal")));
+        } else if (kind == QLatin1String("hot journal")) {
+            QVERIFY(logWithHotJournal(folder, log));
+        } else if (kind == QLatin1String("read-only wal")) {
+            media = std::make_unique<ReadOnlyMedia>(folder + QStringLiteral("/media"));
+            if (!media->ok())
+                QSKIP(qPrintable(QStringLiteral("read-only media are needed: ") + media->why()));
+            log = folder + QStringLiteral("/media/log.sql");
+            QVERIFY(execSql(log, {kMldxTable, QStringLiteral("INSERT INTO qso_table (call) VALUES ('K1ABC')"),
+                                  QStringLiteral("PRAGMA journal_mode = WAL")}));
+            QVERIFY(!QFile::exists(log + QStringLiteral("-wal")));
+            QVERIFY(media->makeReadOnly());
+        }
+        message.replace(QLatin1String("$LOG"), log);
+        const QString side = QFileInfo(log).path();
+        const QStringList before = folderState(side == QLatin1String("/dev") ? folder : side);
+
+        TempFileSpy temps;
+        {
+            Watchdog guard(("start on " + kind).toStdString());
+            QVERIFY(!start(log));
+        }
+        QCOMPARE(scripted().log(), (QStringList{QStringLiteral("beep"), QStringLiteral("msg:") + message}));
+        ui::winPreferences* prefs = openPrefsWindow();
+        QVERIFY(prefs && prefs->isVisible());
+        QCOMPARE(prefs->windowModality(), Qt::NonModal);
+        QVERIFY(!modGlobals::MLDXdb->isConnected());
+        QCOMPARE(folderState(side == QLatin1String("/dev") ? folder : side), before);
+        QCOMPARE(temps.temps(), 0);
+        QCOMPARE(folderState(m_temp.path()), QStringList());
+
+        // The operator chooses a good log, and it lists.
+        closeAllWindows();
+        scripted().clear();
+        QVERIFY(start(mldxLog({QStringLiteral("('K1ABC', 5, 7, 'CW', '599')")})));
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(column(0), QStringList{QStringLiteral("K1ABC")});
+    }
+
+    // A log whose first schema entry is a view that never ends, or whose rows
+    // would take all memory: each statement on it is cut at its bound and
+    // reported with its cause, writes no temporary file, and the program goes
+    // on. The bounds are made small here so that the cut comes soon; a real
+    // log stays far within the real ones (millionQsosWithinTheBounds).
+    void statementsThatNeverEnd_data()
+    {
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<QString>("bound");
+        QTest::addColumn<QString>("cause");
+        const QString work = QStringLiteral("Reading the log was stopped: the statement took far more work than "
+                                            "listing any log needs.");
+        QTest::newRow("endless, sorted: work")
+            << "CREATE VIEW endless AS " + kEndless +
+                   "SELECT 'K' || n AS call, n AS qso_start, 14.074 AS rx_frequency, 'CW' AS mode, '599' AS "
+                   "rst_sent FROM r"
+            << "steps" << work;
+        QTest::newRow("endless, sorted: memory")
+            << "CREATE VIEW endless AS " + kEndless +
+                   "SELECT 'K' || n AS call, n AS qso_start, 14.074 AS rx_frequency, 'CW' AS mode, '599' AS "
+                   "rst_sent FROM r"
+            << "heap"
+            << "Reading the log was stopped: the statement needed far more memory than listing any log needs.";
+        QTest::newRow("endless, no row ever")
+            << "CREATE VIEW endless AS " + kEndless +
+                   "SELECT 'K' || n AS call, n AS qso_start, 14.074 AS rx_frequency, 'CW' AS mode, '599' AS "
+                   "rst_sent FROM r WHERE n < 0"
+            << "steps" << work;
+        // Rows of 100 kB each, in the order of an index, so that nothing is
+        // sorted and they come as fast as they are read.
+        QTest::newRow("rows without end, not sorted: text")
+            << "CREATE VIEW endless AS SELECT printf('%.*c', 100000, 'K') AS call, q.qso_start AS qso_start, 14.074 "
+               "AS rx_frequency, 'CW' AS mode, '599' AS rst_sent FROM qso_table AS q CROSS JOIN t AS a CROSS JOIN t "
+               "AS b CROSS JOIN t AS c"
+            << "text" << "Reading the log was stopped: the statement gave far more text than any log holds.";
+    }
+
+    void statementsThatNeverEnd()
+    {
+        QFETCH(QString, view);
+        QFETCH(QString, bound);
+        QFETCH(QString, cause);
+        const QString folder = newFolder();
+        const QString log = folder + QStringLiteral("/log.sql");
+        QVERIFY(execSql(log, {view, kMldxTable, QStringLiteral("CREATE INDEX by_start ON qso_table (qso_start)"),
+                              QStringLiteral("INSERT INTO qso_table (call, qso_start) VALUES ('K1ABC', 5)"),
+                              QStringLiteral("CREATE TABLE t (x)"),
+                              QStringLiteral("WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r LIMIT "
+                                             "1000) INSERT INTO t SELECT n FROM r")}));
+        const QStringList before = folderState(folder);
+        SQLiteDatabase::Limits small;
+        small.steps = bound == QLatin1String("steps") ? 5'000'000 : qint64(1) << 40;
+        small.heapBytes = bound == QLatin1String("heap") ? qint64(32) << 20 : qint64(1) << 40;
+        small.textBytes = bound == QLatin1String("text") ? qint64(16) << 20 : qint64(1) << 40;
+        const ScopedLimits limits(small);
+        const QString fill = QStringLiteral("msg:Error in SQL String in UpdateListBox: Select call,  qso_start, "
+                                            "rx_frequency, mode, rst_sent from endless order by qso_start desc\n\n") +
+                             cause;
+        TempFileSpy temps;
+        {
+            Watchdog guard(("start on a view without end, " + bound).toStdString());
+            QVERIFY(start(log));
+        }
+        // The start fills the list twice.
+        QCOMPARE(scripted().log(), (QStringList{fill, fill}));
+        QCOMPARE(list()->ListCount(), 0);
+
+        // The program stays usable: a search is cut the same way, and another log lists.
+        scripted().clear();
+        {
+            Watchdog guard("search on a view without end");
+            winMain()->txtCall()->setText(QStringLiteral("k"));
+        }
+        QCOMPARE(scripted().messages().size(), 1);
+        QVERIFY(scripted().messages()[0].endsWith(QStringLiteral(" where upper(call) like ? order by qso_start "
+                                                                 "desc\n\n") +
+                                                  cause));
+        QCOMPARE(temps.temps(), 0);
+        QCOMPARE(folderState(m_temp.path()), QStringList());
+        QCOMPARE(folderState(folder), before);
+        scripted().clear();
+        QVERIFY(start(mldxLog({QStringLiteral("('K1ABC', 5, 7, 'CW', '599')")})));
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(column(0), QStringList{QStringLiteral("K1ABC")});
+    }
+
+    // A log of a million QSOs without an index, searched with a pattern that
+    // every call matches (the costliest statement of the program): every row
+    // is read, and each bound is at least five times what that takes.
+    void millionQsosWithinTheBounds()
+    {
+        const QString log = newFolder() + QStringLiteral("/million.sql");
+        QVERIFY(execSql(log, {kMldxTable, QStringLiteral("WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 "
+                                                         "FROM r LIMIT 1000000) INSERT INTO qso_table (call, "
+                                                         "qso_start, rx_frequency, mode, rst_sent) SELECT printf('K%dAB', "
+                                                         "n % 10000), 1600000000 + (n * 7919) % 100000000, 14.074, "
+                                                         "'FT8', '-05' FROM r")}));
+        SQLiteDatabase db;
+        db.setDatabaseFile(log);
+        QVERIFY(db.Connect());
+        sqlite3_memory_highwater(1);
+        auto rs = db.SQLSelect(ListQueries::searchQuery(QsoCells::Layout::MacLoggerDX, QStringLiteral("qso_table")),
+                               {ListQueries::searchPattern(QString())});
+        QVERIFY2(rs, qPrintable(db.ErrorMessage()));
+        qint64 rows = 0;
+        qint64 text = 0;
+        for (; !rs->atEnd(); rs->MoveNext(), ++rows)
+            for (int c = 1; c <= rs->FieldCount(); ++c) {
+                int length = 0;
+                rs->fieldUtf8(c, &length);
+                text += length;
+            }
+        QCOMPARE(rs->ErrorCode(), 0);
+        QCOMPARE(rows, qint64(1000000));
+        const SQLiteDatabase::Limits& l = SQLiteDatabase::limits();
+        QVERIFY2(db.statementSteps() * 5 < l.steps, qPrintable(QString::number(db.statementSteps())));
+        QVERIFY2(sqlite3_memory_highwater(0) * 5 < l.heapBytes, qPrintable(QString::number(sqlite3_memory_highwater(0))));
+        QVERIFY2(text * 5 < l.textBytes, qPrintable(QString::number(text)));
+    }
+
+    // A search text that LIKE cannot take as it stands: a NUL ends its pattern,
+    // and a pattern has at most 50,000 bytes. It is not searched for part of
+    // itself; the operator is told, and the field goes back to the text that
+    // the list was searched with, so that the two agree.
+    void unsearchableText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("refused");
+        const QString longCall(16666, QChar(0x65E5)); // 49,998 bytes: with the two "%", the longest pattern
+        QTest::newRow("NUL in the middle") << QStringLiteral("K1") + QChar(0) + QStringLiteral("AB")
+                                           << "it holds a NUL character.";
+        QTest::newRow("NUL alone") << QString(QChar(0)) << "it holds a NUL character.";
+        QTest::newRow("one byte too long") << longCall + QLatin1Char('A')
+                                           << "it is 49999 bytes long, and at most 49998 can be searched.";
+        QTest::newRow("far too long") << QString(20000, QChar(0x65E5))
+                                      << "it is 60000 bytes long, and at most 49998 can be searched.";
+        QTest::newRow("the longest that can be searched") << longCall << "";
+    }
+
+    void unsearchableText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, refused);
+        const QString longCall(16666, QChar(0x65E5));
+        QVERIFY(start(mldxLog({QStringLiteral("('K1AB', 30, 7, 'CW', '599')"), QStringLiteral("('K1ZZ', 20, 7, 'CW', '599')"),
+                               QStringLiteral("('W2XY', 10, 7, 'CW', '599')"),
+                               QStringLiteral("('%1', 5, 7, 'CW', '599')").arg(longCall)})));
+        QLineEdit* field = winMain()->txtCall();
+        field->setText(QStringLiteral("k1"));
+        QCOMPARE(column(0), (QStringList{"K1AB", "K1ZZ"}));
+        list()->SetSelected(1, true);
+        scripted().clear();
+
+        {
+            Watchdog guard("search");
+            field->setText(text);
+        }
+        if (refused.isEmpty()) {
+            QCOMPARE(scripted().log(), QStringList());
+            QCOMPARE(field->text(), text);
+            QCOMPARE(column(0), QStringList{longCall});
+            return;
+        }
+        QCOMPARE(scripted().log(), QStringList{QStringLiteral("msg:This search text cannot be searched: ") + refused +
+                                               QStringLiteral("\n\nThe search field goes back to the text the list "
+                                                              "was searched with.")});
+        QCOMPARE(field->text(), QStringLiteral("k1"));
+        QCOMPARE(column(0), (QStringList{"K1AB", "K1ZZ"}));
+        QVERIFY(list()->Selected(1));
+        // The next keystroke searches from there.
+        scripted().clear();
+        QTest::keyClick(field, Qt::Key_Z);
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(column(0), QStringList{"K1ZZ"});
     }
 
     // A file of no bytes is an SQLite database without any table.
