@@ -2,13 +2,12 @@
 #include "modGlobals.h"
 
 #include "Dialogs.h"
+#include "FileChecks.h"
 #include "PrefsFormat.h"
 #include "RequiredFields.h"
 #include "winMain.h"
 #include "winPreferences.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QSaveFile>
@@ -19,6 +18,9 @@ namespace {
 
 const QString kPrefsName = QStringLiteral("com.Quenbrook.Brevito.plist");
 const QString kOldPrefsName = QStringLiteral("com.Quenbrook.Brevito.com");
+// Nine short lines: no preferences file comes near this, and a bound keeps a
+// huge file or one that never ends out of memory.
+constexpr qint64 kMaxPrefsBytes = qint64(1) << 20;
 
 QString& property(PrefsFormat::Key k)
 {
@@ -58,7 +60,40 @@ FolderItem prefsFileInPreferencesFolder()
 namespace {
 // Whether the last write left the old file in place; WritePrefsFile itself returns False always.
 bool g_lastWriteFailed = false;
+
+// Writes the file whole or not at all; the reason when not.
+QString replaceFile(const QString& path, const QByteArray& bytes)
+{
+    // A fresh account may not have its configuration folder yet.
+    QString reason;
+    if (!FileChecks::makeFolders(QFileInfo(path).absolutePath(), &reason))
+        return reason;
+    // The old file is replaced only once the new one is complete on disk, so a
+    // failure or a crash half-way leaves it as it was.
+    // Unbuffered, because a buffered QSaveFile takes a write cut short (a full
+    // disk) for success and commits the truncated file; writing the rest again
+    // gets the system's reason.
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        // A link is written through; one whose target's folder is missing cannot be.
+        const QFileInfo info(path);
+        return info.isSymLink() && !info.exists() ? FileChecks::whyMissing(path) : out.errorString();
+    }
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 n = out.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    if (done < bytes.size()) {
+        reason = out.errorString();
+        out.cancelWriting();
+        return reason;
+    }
+    return out.commit() ? QString() : out.errorString();
 }
+} // namespace
 
 bool WritePrefsFile()
 {
@@ -70,34 +105,7 @@ bool WritePrefsFile()
     PrefsFormat::Values values;
     for (int i = 0; i < PrefsFormat::KeyCount; ++i)
         values[i] = property(PrefsFormat::Key(i));
-    const QByteArray bytes = PrefsFormat::formatFile(values).toUtf8();
-
-    // A fresh account may not have its configuration folder yet.
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    // The old file is replaced only once the new one is complete on disk, so a
-    // failure or a crash half-way leaves it as it was.
-    // Unbuffered, because a buffered QSaveFile takes a write cut short (a full
-    // disk) for success and commits the truncated file; writing the rest again
-    // gets the system's reason.
-    QSaveFile out(path);
-    QString reason;
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        reason = out.errorString();
-    } else {
-        qint64 done = 0;
-        while (done < bytes.size()) {
-            const qint64 n = out.write(bytes.constData() + done, bytes.size() - done);
-            if (n <= 0)
-                break;
-            done += n;
-        }
-        if (done < bytes.size()) {
-            reason = out.errorString();
-            out.cancelWriting();
-        } else if (!out.commit()) {
-            reason = out.errorString();
-        }
-    }
+    const QString reason = replaceFile(path, PrefsFormat::formatFile(values).toUtf8());
     g_lastWriteFailed = !reason.isEmpty();
     if (g_lastWriteFailed)
         Dialogs::get().MsgBox(QStringLiteral("Problem Saving Preferences File ") + path +
@@ -143,18 +151,9 @@ bool ReadPrefsFile()
 
     // 4. to 6.
     const QString prefsPath = PrefsFile.value_or(prefsFileInPreferencesFolder()).NativePath();
-    QFile in(prefsPath);
     QByteArray bytes;
     QString reason;
-    if (!in.open(QIODevice::ReadOnly)) {
-        reason = in.errorString();
-    } else {
-        bytes = in.readAll();
-        if (in.error() != QFileDevice::NoError)
-            reason = in.errorString();
-        in.close();
-    }
-    if (!reason.isEmpty()) {
+    if (!FileChecks::readSmallFile(prefsPath, kMaxPrefsBytes, &bytes, &reason)) {
         dlg.MsgBox(QStringLiteral("Problem Reading Preferences File ") + prefsPath + QStringLiteral("\n\n") + reason);
         return false;
     }
@@ -166,7 +165,7 @@ bool ReadPrefsFile()
             strSQLRSD = PrefsFormat::layoutFlag(strSQLFileLocation);
     }
     if (parsed.badKey) {
-        dlg.MsgBox(QStringLiteral("Error in ReadPrefsFile\nPreference Key: ") + *parsed.badKey +
+        dlg.MsgBox(QStringLiteral("Error in ReadPrefsFile\nPreference Key: ") + PrefsFormat::printable(*parsed.badKey) +
                    QStringLiteral(" not Correct"));
         return false;
     }

@@ -102,6 +102,27 @@ Parsed parse(const QString& text)
     return out;
 }
 
+QString printable(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const char32_t c : text.toUcs4()) {
+        const QChar::Category cat = QChar::category(c);
+        const bool shows = QChar::isPrint(c) && cat != QChar::Separator_Line && cat != QChar::Separator_Paragraph;
+        if (c == U'\\')
+            out += QStringLiteral("\\\\");
+        else if (shows)
+            out += QString::fromUcs4(&c, 1);
+        else if (c < 0x100)
+            out += QStringLiteral("\\x%1").arg(uint(c), 2, 16, QLatin1Char('0'));
+        else if (c < 0x10000)
+            out += QStringLiteral("\\u%1").arg(uint(c), 4, 16, QLatin1Char('0'));
+        else
+            out += QStringLiteral("\\U%1").arg(uint(c), 8, 16, QLatin1Char('0'));
+    }
+    return out;
+}
+
 QString layoutFlag(const QString& path)
 {
     return path.right(3).toUpper();

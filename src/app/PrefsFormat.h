@@ -52,6 +52,11 @@ struct Parsed {
 };
 Parsed parse(const QString& text);
 
+// A text as it can be shown in a message: characters that would not show,
+// or would break the line (NUL, control and format characters, line and
+// paragraph separators), as \xHH, \uHHHH or \UHHHHHHHH; a backslash as \\.
+QString printable(const QString& text);
+
 // The layout flag: the last three characters of the database path (the whole
 // path when shorter), upper-cased. "SQL" is the MacLoggerDX layout.
 QString layoutFlag(const QString& path);
