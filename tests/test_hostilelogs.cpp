@@ -454,10 +454,10 @@ private slots:
                    "SELECT 'K' || n AS call, n AS qso_start, 14.074 AS rx_frequency, 'CW' AS mode, '599' AS "
                    "rst_sent FROM r WHERE n < 0"
             << "steps" << work;
-        // Rows of 100 kB each, in the order of an index, so that nothing is
+        // Rows of 10 kB each, in the order of an index, so that nothing is
         // sorted and they come as fast as they are read.
         QTest::newRow("rows without end, not sorted: text")
-            << "CREATE VIEW endless AS SELECT printf('%.*c', 100000, 'K') AS call, q.qso_start AS qso_start, 14.074 "
+            << "CREATE VIEW endless AS SELECT printf('%.*c', 10000, 'K') AS call, q.qso_start AS qso_start, 14.074 "
                "AS rx_frequency, 'CW' AS mode, '599' AS rst_sent FROM qso_table AS q CROSS JOIN t AS a CROSS JOIN t "
                "AS b CROSS JOIN t AS c"
             << "text" << "Reading the log was stopped: the statement gave far more text than any log holds.";
@@ -477,9 +477,9 @@ private slots:
                                              "1000) INSERT INTO t SELECT n FROM r")}));
         const QStringList before = folderState(folder);
         SQLiteDatabase::Limits small;
-        small.steps = bound == QLatin1String("steps") ? 5'000'000 : qint64(1) << 40;
-        small.heapBytes = bound == QLatin1String("heap") ? qint64(32) << 20 : qint64(1) << 40;
-        small.textBytes = bound == QLatin1String("text") ? qint64(16) << 20 : qint64(1) << 40;
+        small.steps = bound == QLatin1String("steps") ? 2'000'000 : qint64(1) << 40;
+        small.heapBytes = bound == QLatin1String("heap") ? qint64(16) << 20 : qint64(1) << 40;
+        small.textBytes = bound == QLatin1String("text") ? qint64(8) << 20 : qint64(1) << 40;
         const ScopedLimits limits(small);
         const QString fill = QStringLiteral("msg:Error in SQL String in UpdateListBox: Select call,  qso_start, "
                                             "rx_frequency, mode, rst_sent from endless order by qso_start desc\n\n") +
@@ -514,7 +514,7 @@ private slots:
 
     // A log of a million QSOs without an index, searched with a pattern that
     // every call matches (the costliest statement of the program): every row
-    // is read, and each bound is at least five times what that takes.
+    // is read, and each bound is at least four times what that takes.
     void millionQsosWithinTheBounds()
     {
         const QString log = newFolder() + QStringLiteral("/million.sql");
@@ -541,9 +541,9 @@ private slots:
         QCOMPARE(rs->ErrorCode(), 0);
         QCOMPARE(rows, qint64(1000000));
         const SQLiteDatabase::Limits& l = SQLiteDatabase::limits();
-        QVERIFY2(db.statementSteps() * 5 < l.steps, qPrintable(QString::number(db.statementSteps())));
-        QVERIFY2(sqlite3_memory_highwater(0) * 5 < l.heapBytes, qPrintable(QString::number(sqlite3_memory_highwater(0))));
-        QVERIFY2(text * 5 < l.textBytes, qPrintable(QString::number(text)));
+        QVERIFY2(db.statementSteps() * 4 < l.steps, qPrintable(QString::number(db.statementSteps())));
+        QVERIFY2(sqlite3_memory_highwater(0) * 4 < l.heapBytes, qPrintable(QString::number(sqlite3_memory_highwater(0))));
+        QVERIFY2(text * 4 < l.textBytes, qPrintable(QString::number(text)));
     }
 
     // A search text that LIKE cannot take as it stands: a NUL ends its pattern,

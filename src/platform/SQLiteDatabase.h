@@ -51,12 +51,13 @@ public:
 
     // What one statement may cost, so that no log can keep the program busy
     // without end, fill the disk or take all memory: steps of SQLite's
-    // virtual machine, SQLite's heap (for all connections), and the text its
-    // rows hand out. Listing a log of a million QSOs takes a tenth of each.
+    // virtual machine (counted, not timed, so that a slow machine cuts no
+    // real log), SQLite's heap (for all connections), and the text its rows
+    // hand out. Listing a log of a million QSOs takes at most a quarter of each.
     // Temporary storage is kept in memory, under the heap's bound.
     struct Limits {
-        qint64 steps = 200'000'000;
-        qint64 heapBytes = qint64(512) << 20;
+        qint64 steps = 120'000'000;
+        qint64 heapBytes = qint64(256) << 20;
         qint64 textBytes = qint64(256) << 20;
     };
     // Taken at each Connect and statement; tests make them smaller.
