@@ -1,6 +1,7 @@
 // Logs that are not what the program expects, each made by the test: the
 // program tells the operator in its own message where it has one, keeps what
 // it showed, and neither crashes, hangs nor changes the log.
+#include "DefaultVfsOverride.h"
 #include "Fixtures.h"
 #include "MainWindowFixture.h"
 #include "ReadOnlyMedia.h"
@@ -126,25 +127,10 @@ void compose(int row)
 }
 
 // Counts the temporary files SQLite opens: they are unlinked at once, so no
-// folder listing shows them while they grow. While installed, connections
-// opened use the default file system with its open watched.
+// folder listing shows them while they grow.
 class TempFileSpy {
 public:
-    TempFileSpy()
-    {
-        s_real = sqlite3_vfs_find(nullptr);
-        s_vfs = *s_real;
-        s_vfs.pNext = nullptr;
-        s_vfs.zName = "brevito-test-temp-files";
-        s_vfs.xOpen = &TempFileSpy::open;
-        s_temps = 0;
-        sqlite3_vfs_register(&s_vfs, 1);
-    }
-    ~TempFileSpy()
-    {
-        sqlite3_vfs_unregister(&s_vfs);
-        sqlite3_vfs_register(s_real, 1);
-    }
+    TempFileSpy() { s_temps = 0; }
     int temps() const { return s_temps; }
 
 private:
@@ -154,11 +140,9 @@ private:
             SQLITE_OPEN_TEMP_DB | SQLITE_OPEN_TEMP_JOURNAL | SQLITE_OPEN_SUBJOURNAL | SQLITE_OPEN_TRANSIENT_DB;
         if (!name || (flags & temporary))
             ++s_temps;
-        return s_real->xOpen(vfs, name, file, flags, outFlags);
+        return DefaultVfsOverride::real()->xOpen(vfs, name, file, flags, outFlags);
     }
-    // Static, since connections opened meanwhile keep pointing at it.
-    static inline sqlite3_vfs* s_real = nullptr;
-    static inline sqlite3_vfs s_vfs{};
+    DefaultVfsOverride m_vfs{"brevito-test-temp-files", [](sqlite3_vfs& v) { v.xOpen = &TempFileSpy::open; }};
     static inline int s_temps = 0;
 };
 

@@ -3,6 +3,7 @@
 // or replaced under the running program. The refill waits for the lock no
 // longer than the busy timeout, reports what it cannot read, keeps the list,
 // and the next refill shows what the logging program committed.
+#include "DefaultVfsOverride.h"
 #include "Fixtures.h"
 #include "MainWindowFixture.h"
 #include "TestMain.h"
@@ -50,22 +51,8 @@ const QString kMldxList =
 // the moment it waits. The requested sleeps are added up.
 class BusyWaits {
 public:
-    BusyWaits()
-    {
-        s_real = sqlite3_vfs_find(nullptr);
-        s_vfs = *s_real;
-        s_vfs.pNext = nullptr;
-        s_vfs.zName = "brevito-test-busy-waits";
-        s_vfs.xSleep = &BusyWaits::sleep;
-        s_current = this;
-        sqlite3_vfs_register(&s_vfs, 1);
-    }
-    ~BusyWaits()
-    {
-        sqlite3_vfs_unregister(&s_vfs);
-        sqlite3_vfs_register(s_real, 1);
-        s_current = nullptr;
-    }
+    BusyWaits() { s_current = this; }
+    ~BusyWaits() { s_current = nullptr; }
 
     int waits = 0;
     qint64 sleptMicroseconds = 0;
@@ -76,7 +63,7 @@ private:
     {
         BusyWaits* self = s_current;
         if (!self) // a connection that outlived the test sleeps for real
-            return s_real->xSleep(vfs, microseconds);
+            return DefaultVfsOverride::real()->xSleep(vfs, microseconds);
         ++self->waits;
         self->sleptMicroseconds += microseconds;
         if (self->onWait) {
@@ -87,10 +74,8 @@ private:
         return microseconds;
     }
 
-    // Static, since connections opened meanwhile keep pointing at it.
+    DefaultVfsOverride m_vfs{"brevito-test-busy-waits", [](sqlite3_vfs& v) { v.xSleep = &BusyWaits::sleep; }};
     static inline BusyWaits* s_current = nullptr;
-    static inline sqlite3_vfs* s_real = nullptr;
-    static inline sqlite3_vfs s_vfs{};
 };
 
 // The logging program: runs statements on the log and returns when they are done.
@@ -209,6 +194,13 @@ class TestLogInUse : public QObject {
         return path;
     }
 
+    static void addKindColumn()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("connection") << "connection";
+        QTest::newRow("process") << "process";
+    }
+
     static void addWriterColumns()
     {
         QTest::addColumn<QString>("kind");
@@ -266,12 +258,7 @@ private slots:
 
     // The logging program commits while the refill waits for its lock: the
     // refill then goes on and lists the new QSOs, without a message.
-    void commitWhileRefillWaits_data()
-    {
-        QTest::addColumn<QString>("kind");
-        QTest::newRow("connection") << "connection";
-        QTest::newRow("process") << "process";
-    }
+    void commitWhileRefillWaits_data() { addKindColumn(); }
 
     void commitWhileRefillWaits()
     {
@@ -300,12 +287,7 @@ private slots:
     // in use; the others neither wait nor say it again, and the list keeps
     // its rows. Once the lock is gone the next keystroke lists, and a new lock
     // is waited for and told of again.
-    void typingWhileLocked_data()
-    {
-        QTest::addColumn<QString>("kind");
-        QTest::newRow("connection") << "connection";
-        QTest::newRow("process") << "process";
-    }
+    void typingWhileLocked_data() { addKindColumn(); }
 
     void typingWhileLocked()
     {
