@@ -82,7 +82,7 @@ private slots:
         // Texts taken from the list itself.
         list.SetCell(2, 1, list.CellView(0, 0));
         list.SetCell(0, 1, list.CellView(2, 0));
-        const QStringView own[] = {list.CellView(2, 0), list.CellView(0, 1)};
+        const QAnyStringView own[] = {list.CellView(2, 0), list.CellView(0, 1)};
         list.AddRow(own, 2);
         QCOMPARE(list.Cell(2, 1), QStringLiteral("z"));
         QCOMPARE(list.Cell(0, 1), QStringLiteral("Jürgen 😀"));
