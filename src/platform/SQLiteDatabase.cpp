@@ -118,8 +118,9 @@ bool SQLiteDatabase::Connect()
     setError(0, QString());
     sqlite3* db = nullptr;
     // Read-only and never created: a path without a file fails instead of
-    // leaving an empty database behind.
-    const int flags = SQLITE_OPEN_READONLY;
+    // leaving an empty database behind. The connection is used by the GUI
+    // thread alone, so it goes without a mutex taken for every column read.
+    const int flags = SQLITE_OPEN_READONLY | (m_readSettings ? SQLITE_OPEN_NOMUTEX : 0);
     int rc = sqlite3_open_v2(QFile::encodeName(m_file).constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         setError(db ? sqlite3_extended_errcode(db) : rc,
