@@ -80,8 +80,9 @@ namespace {
 //   past it are read as before, and no writer shrinks the file under a
 //   reader's snapshot while the reader holds its read lock;
 // - the map is read-only: nothing can write to the log through it.
-// What it costs: a disk that fails under the map ends the program with a
-// signal where read() would have returned an error to report.
+// What it costs: a disk that fails under the map, or a program other than
+// SQLite cutting the file short while a statement reads it, ends this
+// program with a signal where read() would have returned an error to report.
 // The page cache, four times SQLite's default, serves what the map does not
 // cover: pages in the WAL (a WAL is checkpointed at about 4 MB by default)
 // and a log past the map's limit. Both settings live in this connection only;
