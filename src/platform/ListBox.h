@@ -2,8 +2,9 @@
 // A list box of text rows in columns with a heading row, over a table model.
 // The texts of all cells sit in one buffer with one offset per cell, one byte
 // a character for plain ASCII (ListBoxRows): no object per row or per cell,
-// so a list of a million rows stays small and fills fast. Rows added in a burst are announced to the view together, the
-// next time the event loop runs or the selection is looked at.
+// so a list of a million rows stays small and fills fast. Rows added in a
+// burst are announced to the view together, the next time the event loop
+// runs or the selection is looked at.
 #include <QAnyStringView>
 #include <QColor>
 #include <QItemSelectionModel>
