@@ -5,31 +5,13 @@
 // Fills the list with 10,000, 100,000 and 1,000,000 rows, selects one row, a
 // few rows or every row, and prints the median time of ClearListBox and of
 // the whole ClearSelections.
-#include "Brevito.h"
-#include "ListBox.h"
-#include "ScriptedDialogs.h"
-#include "modGlobals.h"
-#include "winMain.h"
+#include "BenchSupport.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <algorithm>
-#include <cstdio>
-#include <vector>
+#include "ListBox.h"
 
 namespace {
 
-// The main window without its start: the rows are added directly.
-class BenchMain : public ui::winMain {
-protected:
-    void Event_Open() override {}
-};
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::median;
 
 void fill(ListBox* list, int rows)
 {
@@ -59,14 +41,8 @@ void select(ListBox* list, const char* how)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    _InitFileTypes();
-    _NewAppInstance(argc, argv);
-    _ApplicationAddMenuHandlers();
-    App()->Event_Open();
-    Dialogs::install(new ScriptedDialogs);
-    auto* w = new BenchMain;
-    w->runOpen();
+    bench::startProgram(argc, argv);
+    ui::winMain* w = winMain();
     const int runs = argc > 1 ? qMax(1, atoi(argv[1])) : 5;
     ListBox* list = w->lbDBViewer();
     list->SetSelectionType(ListBox::SelectionType::Multiple);

@@ -1,13 +1,15 @@
 // The cells of a QSO list row from any column texts of either layout, over a
 // few rows in a row (the date of one row is reused for the next). Each cell is
 // checked against a plain reference: the C library's number reading and
-// printing, Qt's calendar and its UTF-8 decoder.
+// printing, Qt's calendar and its UTF-8 decoder. The cells then go into the
+// list's row storage, a byte a character for ASCII, and must read back as made.
 //
 // Input: one byte of flags (bit 0: the logbook layout; bits 1 to 6: columns 1
 // to 6 are NULL), then rows separated by 0x1E, each of columns separated by 0x1F.
 // With at least eight bytes after the flags, their bits are also taken as one
 // double for the two number formats.
 #include "FuzzCheck.h"
+#include "ListBoxRows.h"
 #include "QsoCells.h"
 
 #include <QByteArray>
@@ -213,14 +215,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     RowCells cells(layout);
+    ListBoxRows stored(RowCellCount);
+    QList<QStringList> made;
     const QList<QByteArray> rows = rest.split('\x1e');
     for (qsizetype r = 0; r < rows.size() && r < 4; ++r) {
         const QByteArray& row = rows[r];
         checkRow(cells, layout, row.split('\x1f'), (flags >> 1) & 0x3f);
+        stored.add(cells.cells(), cells.count());
+        QStringList texts;
+        for (int c = 0; c < RowCellCount; ++c)
+            texts << (c < cells.count() ? cells.cell(c).toString() : QString());
+        made << texts;
         // Read from UTF-8 or from the decoded text, a number is the same.
         const QString decoded = QString::fromUtf8(row);
         if (decoded.toUtf8() == row)
             FUZZ_CHECK(leadingNumber(row.constData(), row.size()) == leadingNumber(decoded), decoded);
     }
+    FUZZ_CHECK(stored.rows() == made.size());
+    for (qsizetype r = 0; r < made.size(); ++r)
+        for (int c = 0; c < RowCellCount; ++c)
+            FUZZ_CHECK(stored.cell(size_t(r), c).toString() == made[r][c],
+                       QStringLiteral("stored cell %1,%2: \"%3\"").arg(r).arg(c).arg(made[r][c]));
     return 0;
 }

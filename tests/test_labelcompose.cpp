@@ -6,6 +6,7 @@
 
 #include "LabelText.h"
 #include "ListBox.h"
+#include "ScriptedDialogs.h"
 #include "StyledText.h"
 #include "modGlobals.h"
 #include "winHidden.h"
@@ -242,6 +243,68 @@ private slots:
         QCOMPARE(winMain()->textQSLVia()->text(), QString());
         QCOMPARE(winMain()->statTxtMultiLabels()->text(), QString());
         QCOMPARE(list()->ListCount(), rows.size());
+    }
+
+    // A row of another station stops the composition; while its message is
+    // up the copies hold the label of the selected rows above it.
+    void anotherStationWhileItsMessageIsUp_data()
+    {
+        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<int>("other");
+        QTest::addColumn<QList<int>>("above");
+        QTest::newRow("second selected") << QList<int>{4, 2} << 4 << QList<int>{2};
+        QTest::newRow("after several ranges") << QList<int>{6, 0, 4, 1} << 4 << QList<int>{0, 1};
+        QTest::newRow("last of eight") << QList<int>{7, 0, 1, 2, 3, 4, 5, 6} << 7 << QList<int>{0, 1, 2, 3, 4, 5, 6};
+    }
+
+    void anotherStationWhileItsMessageIsUp()
+    {
+        QFETCH(QList<int>, selected);
+        QFETCH(int, other);
+        QFETCH(QList<int>, above);
+        QList<QsoRow> rows = testsupport::oneStation(8);
+        rows[other].call = QStringLiteral("Q9OTHER");
+        open(rows);
+        multiQsoMode();
+        selectOnly(selected);
+        QList<LabelText::QsoCells> cells;
+        for (const int r : above)
+            cells << cellsOf(r);
+        const QString expected = LabelText::composeMulti(inputs(), cells, cells.size()).text;
+        QStringList whileUp;
+        scripted().onEvent = [&whileUp](const ScriptedDialogs::Event& e) {
+            if (e.kind == ScriptedDialogs::Kind::Message)
+                whileUp << modGlobals::strLabelText << printCopy() << preview();
+        };
+        modGlobals::FormatTextMultiQSO();
+        scripted().onEvent = nullptr;
+        QCOMPARE(scripted().log(), (QStringList{"msg:All Entries Must Be for the Same Call!", "beep"}));
+        QCOMPARE(whileUp, (QStringList{expected, expected, expected}));
+        QCOMPARE(list()->SelCount(), 0);
+        QCOMPARE(printCopy(), QString());
+    }
+
+    // After a sort the rows are composed in the order the list now shows them.
+    void multiQsoFollowsTheListAfterASort()
+    {
+        open(testsupport::oneStation(7));
+        multiQsoMode();
+        auto column = [](int c) {
+            QStringList texts;
+            for (int r = 0; r < list()->ListCount(); ++r)
+                texts << list()->Cell(r, c);
+            return texts;
+        };
+        const QStringList before = column(2);
+        list()->SetColumnSortDirection(2, ListBox::SortAscending); // Frequency, as text: 10 before 7
+        list()->SetSortedColumn(2);
+        list()->Sort();
+        QVERIFY(column(2) != before);
+        selectOnly({5, 1, 2, 6});
+        modGlobals::FormatTextMultiQSO();
+        const QList<LabelText::QsoCells> rows{cellsOf(1), cellsOf(2), cellsOf(5), cellsOf(6)};
+        QCOMPARE(modGlobals::strLabelText, LabelText::composeMulti(inputs(), rows, rows.size()).text);
+        QCOMPARE(preview(), modGlobals::strLabelText);
     }
 
     void eightQsosAreAllowed()

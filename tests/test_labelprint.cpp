@@ -333,6 +333,29 @@ private slots:
         QCOMPARE(winMain()->popupRow()->currentText(), QString::number(startRow));
     }
 
+    // After a sort the run goes from the last row the list now shows to the
+    // first, over selected rows in several ranges.
+    void multiLabelRunFollowsTheListAfterASort()
+    {
+        open(9);
+        multiLabelMode();
+        setPopups(1, 1);
+        list()->SetColumnSortDirection(0, ListBox::SortDescending); // Call: K1A08 at the top
+        list()->SetSortedColumn(0);
+        list()->Sort();
+        QCOMPARE(list()->Cell(0, 0), QStringLiteral("K1A08"));
+        selectOnly({7, 0, 3, 4, 8});
+        PrintRecorder recorder;
+        scripted().printAnswers.push_back(confirm());
+        modGlobals::PrintInfo();
+        QCOMPARE(recorder.jobs.size(), 1);
+        QStringList partners;
+        for (const RecordedBlock& b : recorder.jobs.first().blocks)
+            partners << partnerOf(b);
+        QCOMPARE(partners, (QStringList{"K1A00", "K1A01", "K1A04", "K1A05", "K1A08"}));
+        QCOMPARE(list()->SelCount(), 0);
+    }
+
     void cancelledMultiLabelRunStillClears()
     {
         open(14);

@@ -5,11 +5,14 @@
 #include "TestMain.h"
 
 #include "ListBox.h"
+#include "ListBoxRows.h"
 
 #include <QHeaderView>
 #include <QImage>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <tuple>
 
 namespace {
 
@@ -82,7 +85,7 @@ private slots:
         // Texts taken from the list itself.
         list.SetCell(2, 1, list.CellView(0, 0));
         list.SetCell(0, 1, list.CellView(2, 0));
-        const QStringView own[] = {list.CellView(2, 0), list.CellView(0, 1)};
+        const QAnyStringView own[] = {list.CellView(2, 0), list.CellView(0, 1)};
         list.AddRow(own, 2);
         QCOMPARE(list.Cell(2, 1), QStringLiteral("z"));
         QCOMPARE(list.Cell(0, 1), QStringLiteral("Jürgen 😀"));
@@ -239,6 +242,189 @@ private slots:
         QCOMPARE(s.list->ListIndex(), 4);
     }
 
+    void selectedRowsInListOrder_data()
+    {
+        // Steps: "+r" / "-r" select or deselect by code, "all", and the
+        // operator's "click r", "shift r" (a range) and "ctrl r".
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QList<int>>("rows");
+        QTest::newRow("nothing") << QStringList{} << QList<int>{};
+        QTest::newRow("scattered, out of order") << QStringList{"+7", "+2", "+5"} << QList<int>{2, 5, 7};
+        QTest::newRow("neighbours one by one") << QStringList{"+4", "+3", "+5"} << QList<int>{3, 4, 5};
+        QTest::newRow("the same row twice") << QStringList{"+3", "+3", "+1"} << QList<int>{1, 3};
+        QTest::newRow("all, then some off") << QStringList{"all", "-0", "-4", "-9"}
+                                            << QList<int>{1, 2, 3, 5, 6, 7, 8};
+        QTest::newRow("on and off again") << QStringList{"+2", "+6", "-2", "+8"} << QList<int>{6, 8};
+        QTest::newRow("operator's range and ctrl-clicks")
+            << QStringList{"click 6", "shift 3", "ctrl 9", "ctrl 1", "ctrl 4"} << QList<int>{1, 3, 5, 6, 9};
+    }
+
+    void selectedRowsInListOrder()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QList<int>, rows);
+        Shown s(10);
+        s.list->SetSelectionType(ListBox::SelectionType::Multiple);
+        for (const QString& step : steps) {
+            const int row = step.section(QLatin1Char(' '), -1).remove(QRegularExpression("[+-]")).toInt();
+            if (step == QLatin1String("all"))
+                s.list->selectAll();
+            else if (step.startsWith(QLatin1Char('+')))
+                s.list->SetSelected(row, true);
+            else if (step.startsWith(QLatin1Char('-')))
+                s.list->SetSelected(row, false);
+            else
+                QTest::mouseClick(s.list->viewport(), Qt::LeftButton,
+                                  step.startsWith(QLatin1String("shift")) ? Qt::ShiftModifier
+                                  : step.startsWith(QLatin1String("ctrl")) ? Qt::ControlModifier
+                                                                            : Qt::NoModifier,
+                                  s.rowCentre(row));
+        }
+        const std::vector<int> selected = s.list->SelectedRows();
+        QCOMPARE(QList<int>(selected.begin(), selected.end()), rows);
+        // The same rows as asking every row, and as many as SelCount counts.
+        QList<int> asked;
+        for (int r = 0; r < s.list->ListCount(); ++r)
+            if (s.list->Selected(r))
+                asked << r;
+        QCOMPARE(asked, rows);
+        QCOMPARE(s.list->SelCount(), rows.size());
+    }
+
+    // Cells of plain ASCII are held a byte a character, others as UTF-16,
+    // side by side: every cell reads back as written, also after rewrites
+    // that change a cell's size or kind, and the view shows the same.
+    void cellsOfEveryKindReadBackAsWritten()
+    {
+        constexpr int columns = 4;
+        QString longWide(4095, QChar(0x416)); // the 4096th unit starts a surrogate pair
+        longWide += QStringLiteral("😀 and more");
+        const QStringList texts{QString(),          QStringLiteral("a"),     QStringLiteral("K1ABC"),
+                                QStringLiteral("é"), QStringLiteral("Ω9"),    QStringLiteral("😀"),
+                                QStringLiteral("x😀"), QStringLiteral("abc"), QString(5000, QLatin1Char('w')),
+                                longWide};
+        ListBox list(columns);
+        QList<QStringList> mirror;
+        auto row = [&](int i) {
+            QStringList r;
+            for (int c = 0; c < columns; ++c)
+                r << texts[(i + c * 3) % texts.size()];
+            return r;
+        };
+        auto check = [&](const char* when) {
+            QCoreApplication::processEvents(); // the view is told of the rows
+            QCOMPARE(list.ListCount(), mirror.size());
+            for (int r = 0; r < mirror.size(); ++r) {
+                for (int c = 0; c < columns; ++c) {
+                    const QString& want = mirror[r][c];
+                    QVERIFY2(list.Cell(r, c) == want, qPrintable(QStringLiteral("%1: cell %2,%3").arg(when).arg(r).arg(c)));
+                    QString shown = want;
+                    if (want.size() > 4096)
+                        shown = want.left(want.at(4095).isHighSurrogate() ? 4095 : 4096) + QChar(0x2026);
+                    QCOMPARE(list.model()->index(r, c).data().toString(), shown);
+                }
+            }
+        };
+        for (int i = 0; i < 12; ++i) {
+            const QStringList r = row(i);
+            const QStringView cells[] = {r[0], r[1], r[2], r[3]};
+            list.AddRow(cells, columns);
+            mirror << r;
+        }
+        check("added");
+        if (QTest::currentTestFailed())
+            return;
+
+        // The last row: each cell rewritten from one kind to the other and
+        // back; the cells after it move to odd and even bytes.
+        const int last = mirror.size() - 1;
+        for (const QString& t : {QStringLiteral("ü"), QStringLiteral("abcde"), QStringLiteral("日本"), QString(),
+                                 QStringLiteral("z")}) {
+            for (int c = 0; c < columns; ++c) {
+                list.SetCell(last, c, t);
+                mirror[last][c] = t;
+                check("last row");
+                if (QTest::currentTestFailed())
+                    return;
+            }
+        }
+        // Earlier rows: the same size in place, another size or kind aside.
+        const QList<std::tuple<int, int, QString>> rewrites{
+            {0, 1, QStringLiteral("b")},     // "a" -> same length, ASCII
+            {0, 2, QStringLiteral("Ö")},     // "é" -> same length, not ASCII
+            {1, 0, QStringLiteral("a longer text")},
+            {2, 3, QStringLiteral("é")},     // ASCII -> not ASCII
+            {3, 1, QStringLiteral("plain")}, // not ASCII -> ASCII
+            {3, 1, QStringLiteral("again")},
+            {4, 2, QString()},
+        };
+        for (const auto& [r, c, t] : rewrites) {
+            list.SetCell(r, c, t);
+            mirror[r][c] = t;
+        }
+        check("earlier rows");
+
+        // Rows gathered apart move into an empty list whole, and are added
+        // after the rows of a list that has some.
+        ListBoxRows gathered(columns);
+        for (int i = 0; i < 5; ++i) {
+            const QStringList r = row(i + 5);
+            const QStringView cells[] = {r[0], r[1], r[2], r[3]};
+            gathered.add(cells, columns);
+        }
+        ListBox other(columns);
+        other.AddRows(std::move(gathered));
+        QCOMPARE(gathered.rows(), 0);
+        QCOMPARE(other.ListCount(), 5);
+        for (int i = 0; i < 5; ++i)
+            for (int c = 0; c < columns; ++c)
+                QCOMPARE(other.Cell(i, c), row(i + 5)[c]);
+        ListBoxRows more(columns);
+        const QStringView one[] = {u"Jürgen", u"x"};
+        more.add(one, 2);
+        list.AddRows(std::move(more));
+        mirror << QStringList{QStringLiteral("Jürgen"), QStringLiteral("x"), QString(), QString()};
+        check("rows added");
+        QVERIFY(list.storageBytes() > 0);
+    }
+
+    void sortComparesTextsWhateverTheirKind_data()
+    {
+        QTest::addColumn<int>("direction");
+        QTest::newRow("ascending") << int(ListBox::SortAscending);
+        QTest::newRow("descending") << int(ListBox::SortDescending);
+    }
+
+    void sortComparesTextsWhateverTheirKind()
+    {
+        QFETCH(int, direction);
+        const QStringList texts{"b", "É", "a", "é", "B", "Ω", "😀", "c", "ab", "Ab", "ä", "A", "z"};
+        Shown s(0, 1);
+        for (const QString& t : texts)
+            s.list->AddRow(t);
+        // The order of the texts themselves, letter case ignored, equal ones as they were.
+        QStringList expected = texts;
+        std::stable_sort(expected.begin(), expected.end(), [direction](const QString& a, const QString& b) {
+            const int c = a.compare(b, Qt::CaseInsensitive);
+            return direction < 0 ? c > 0 : c < 0;
+        });
+        s.list->SetColumnSortDirection(0, direction);
+        s.list->SetSortedColumn(0);
+        s.list->Sort();
+        QStringList order;
+        for (int r = 0; r < s.list->ListCount(); ++r)
+            order << s.list->Cell(r, 0);
+        QCOMPARE(order, expected);
+        // Rows added to the sorted list, one or gathered, follow the rows shown.
+        s.list->AddRow(QStringLiteral("new"));
+        ListBoxRows gathered(1);
+        const QStringView last[] = {u"última"};
+        gathered.add(last, 1);
+        s.list->AddRows(std::move(gathered));
+        QCOMPARE(s.list->Cell(texts.size(), 0), QStringLiteral("new"));
+        QCOMPARE(s.list->Cell(texts.size() + 1, 0), QStringLiteral("última"));
+    }
+
     void columnWidthsFromOneText()
     {
         ListBox list(5);
@@ -352,6 +538,7 @@ private slots:
         QCOMPARE(order, (QStringList{"C", "c", "b", "B", "a"})); // letter case ignored, equal ones keep their order
         QCOMPARE(s.list->SelCount(), 2);
         QVERIFY(s.list->Selected(1) && s.list->Selected(2));
+        QCOMPARE(s.list->SelectedRows(), (std::vector<int>{1, 2}));
         QCOMPARE(change.count(), 0);
         QCOMPARE(toldAt, QList<int>{1}); // told once the selection stands in its new place
         QVERIFY(s.list->horizontalHeader()->isSortIndicatorShown());

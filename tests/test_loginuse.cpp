@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -167,6 +168,20 @@ QString inUse(const QString& log)
 {
     return QStringLiteral("msg:The log database is in use by another program:\n\n") + log +
            QStringLiteral("\n\nThe list keeps what it shows. Try again in a moment.");
+}
+
+// The calls of the list statement as a connection opened now reads them.
+QStringList freshCalls(const QString& log)
+{
+    SQLiteDatabase db;
+    db.setReadSettings(false);
+    db.setDatabaseFile(log);
+    QStringList out;
+    if (!db.Connect())
+        return out;
+    for (std::unique_ptr<RecordSet> rs = db.SQLSelect(kMldxList); rs && !rs->atEnd(); rs->MoveNext())
+        out << rs->IdxField(1);
+    return out;
 }
 
 const QString kNewQsos = QStringLiteral(
@@ -369,6 +384,46 @@ private slots:
         QVERIFY(openMainWindow(log));
         QCOMPARE(scripted().log(), QStringList());
         QCOMPARE(list()->ListCount(), 22);
+    }
+
+    // Between two refills the logging program shrinks the log (QSOs deleted,
+    // then a VACUUM) and grows it past its first size. Each refill lists what
+    // a fresh connection reads, though the program's connection reads
+    // through a memory map of the log made before.
+    void logShrinksAndGrowsBetweenRefills_data() { addWriterColumns(); }
+
+    void logShrinksAndGrowsBetweenRefills()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, journal);
+        if (kind == QLatin1String("process") && !haveShell())
+            QSKIP("the sqlite3 shell is needed");
+        const QString log = newLog(journal, 3000);
+        QVERIFY(openMainWindow(log));
+        const qint64 full = QFileInfo(log).size();
+        {
+            std::unique_ptr<RecordSet> map = modGlobals::MLDXdb->SQLSelect(QStringLiteral("PRAGMA mmap_size"));
+            QVERIFY(map && map->IdxField(1).toLongLong() > full); // the map covers the whole log
+        }
+        const QString checkpoint = journal == QLatin1String("wal") ? QStringLiteral(" PRAGMA wal_checkpoint(TRUNCATE);")
+                                                                   : QString();
+        auto w = writer(kind, log);
+        QVERIFY(w->run(QStringLiteral("DELETE FROM qso_table WHERE pk % 3 != 0; VACUUM;") + checkpoint));
+        QVERIFY(QFileInfo(log).size() < full / 2);
+        refill();
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(list()->ListCount(), 1000);
+        QCOMPARE(calls(), freshCalls(log));
+
+        const QString twice = QStringLiteral(
+            "INSERT INTO qso_table (call, qso_start, rx_frequency, mode, rst_sent) SELECT call || 'X', qso_start + 1, "
+            "rx_frequency, mode, rst_sent FROM qso_table;");
+        QVERIFY(w->run(twice + twice + twice + checkpoint));
+        QVERIFY(QFileInfo(log).size() > full);
+        refill();
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(list()->ListCount(), 8000);
+        QCOMPARE(calls(), freshCalls(log));
     }
 
     // The file under the open connection goes away or is swapped for another:

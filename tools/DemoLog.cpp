@@ -146,8 +146,11 @@ bool write(const QString& path, const Options& options, QString* error)
     const double start = 1546300800.0; // 2019-01-01 00:00:00 UTC
     const double span = 6.0 * 365.25 * 86400.0;
     std::uniform_real_distribution<double> when(0.0, span);
+    const QByteArray regular = options.regularCall.toUtf8();
     for (qint64 i = 0; ok && i < options.count; ++i) {
-        const QByteArray call = maker.call();
+        QByteArray call = maker.call();
+        if (options.regularEvery > 0 && i % options.regularEvery == options.regularEvery - 1)
+            call = regular;
         const QByteArray mode = maker.mode();
         const QByteArray rstS = maker.rst(mode);
         const QByteArray rstR = maker.rst(mode);

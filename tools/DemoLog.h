@@ -11,6 +11,10 @@ struct Options {
     qint64 count = 1000;
     quint32 seed = 4;
     QString tableName = QStringLiteral("qso_table"); // MacLoggerDX layout only
+    // Every n-th QSO is with one station, as with a friend worked on many
+    // bands and days (0: none). The other QSOs stay as they would be.
+    qint64 regularEvery = 0;
+    QString regularCall = QStringLiteral("Q9REG");
 };
 
 // Writes a new log file at `path` with `count` made-up QSOs. Refuses (returns

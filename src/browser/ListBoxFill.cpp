@@ -1,5 +1,6 @@
 // Opening the log: the QSO table and the list query; filling the QSO list.
 #include "ListBox.h"
+#include "ListBoxRows.h"
 #include "ListQueries.h"
 #include "QsoCells.h"
 #include "Dialogs.h"
@@ -10,7 +11,6 @@
 #include <QLabel>
 #include <QTextDocument>
 #include <QTextEdit>
-#include <vector>
 
 namespace {
 
@@ -19,39 +19,6 @@ void setStyledText(QTextEdit* area, const QString& text)
 {
     area->document()->setPlainText(text);
 }
-
-// The cells of every row of a result, one text after another, held until the
-// result has been read to its end.
-class RowsRead {
-public:
-    void add(const QStringView* cells, int count)
-    {
-        for (int c = 0; c < count; ++c) {
-            m_chars.insert(m_chars.end(), cells[c].utf16(), cells[c].utf16() + cells[c].size());
-            m_lengths.push_back(quint32(cells[c].size()));
-        }
-        m_counts.push_back(quint8(count));
-    }
-
-    void addTo(ListBox* list) const
-    {
-        QStringView views[QsoCells::RowCells::MaxCells];
-        size_t cell = 0;
-        size_t from = 0;
-        for (const quint8 count : m_counts) {
-            for (int c = 0; c < count; ++c, ++cell) {
-                views[c] = QStringView(m_chars.data() + from, qsizetype(m_lengths[cell]));
-                from += m_lengths[cell];
-            }
-            list->AddRow(views, count);
-        }
-    }
-
-private:
-    std::vector<char16_t> m_chars;
-    std::vector<quint32> m_lengths; // of each cell's text in m_chars
-    std::vector<quint8> m_counts; // cells of each row
-};
 
 // A statement that fails is shown with the statement. A log locked by another
 // program is said to be in use, once for a run of locked refills; and a cause
@@ -127,8 +94,9 @@ void UpdateListBox(const QString& sql)
     // Every row is read before the list changes: a read that fails on a
     // later row (a log damaged in the middle, a disk error) is reported like
     // a statement that fails at once, and the list keeps what it showed.
+    // The rows read become the list's rows as they are, without a copy.
     QsoCells::RowCells cells(QsoCells::layoutFor(strSQLRSD));
-    RowsRead rows;
+    ListBoxRows rows(QsoCells::RowCellCount);
     const int columns = rs->FieldCount();
     for (; !rs->atEnd(); rs->MoveNext()) {
         cells.beginRow();
@@ -164,7 +132,7 @@ void UpdateListBox(const QString& sql)
     list->SetColumnAlignment(2, ListBox::Alignment::Right);
     list->SetColumnAlignment(3, ListBox::Alignment::Center);
     list->SetColumnAlignment(4, ListBox::Alignment::Center);
-    rows.addTo(list);
+    list->AddRows(std::move(rows));
 }
 
 } // namespace modGlobals

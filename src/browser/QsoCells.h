@@ -10,6 +10,9 @@ namespace QsoCells {
 
 enum class Layout { MacLoggerDX, Logbook };
 
+// The cells of a QSO list row: call, date and time, frequency, mode, RST.
+inline constexpr int RowCellCount = 5;
+
 // The layout that a layout flag names: "SQL" the MacLoggerDX one, any other the logbook one.
 Layout layoutFor(const QString& flag);
 

@@ -9,6 +9,7 @@
 #include "Fonts.h"
 #include "ListBox.h"
 #include "MenuBar1.h"
+#include "QsoCells.h"
 #include "StyledText.h"
 #include "modGlobals.h"
 #include "winHidden.h"
@@ -130,7 +131,7 @@ void winMain::_CreateControls0()
 {
     QWidget* win = content();
 
-    m_lbDBViewer = new ListBox(5, win);
+    m_lbDBViewer = new ListBox(QsoCells::RowCellCount, win);
     m_lbDBViewer->setObjectName(QStringLiteral("lbDBViewer"));
     placeControl(m_lbDBViewer, win, 21, 30, 472, 232);
     m_lbDBViewer->setFont(fontOrFixedPitch(QStringLiteral("Monaco")));

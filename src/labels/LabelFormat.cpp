@@ -65,7 +65,6 @@ void FormatTextMultiQSO()
 {
     ui::winMain* w = ::winMain();
     ListBox* list = w->lbDBViewer();
-    const int n = list->ListCount();
     if (list->SelCount() > LabelText::kMaxMultiQsoRows) {
         Dialogs::get().Beep();
         Dialogs::get().MsgBox(QStringLiteral("A Maximum of 8 QSOs May be Chosen"));
@@ -73,20 +72,22 @@ void FormatTextMultiQSO()
         return;
     }
     const LabelText::Inputs in = inputsFromWindow(w);
+    // The selected rows in list order. The label is laid once, with all of
+    // them; a row of another station stops the loop, and the rows above it
+    // are laid before its message, as they stand while the message is up.
     QList<LabelText::QsoCells> rows;
-    for (int i = 0; i < n; ++i) {
-        if (!list->Selected(i))
-            continue;
+    for (const int i : list->SelectedRows()) {
         rows.append(cellsOf(list, i));
         if (rows.size() > 1 && !LabelText::sameCall(rows.last().call, rows.first().call)) {
+            layOnBothCopies(LabelText::composeMulti(in, rows, rows.size() - 1), w);
             Dialogs::get().MsgBox(QStringLiteral("All Entries Must Be for the Same Call!"));
             ClearSelections();
             Dialogs::get().Beep();
             return;
         }
-        // The text and its styles are laid again after every added row.
-        layOnBothCopies(LabelText::composeMulti(in, rows, rows.size()), w);
     }
+    if (!rows.isEmpty())
+        layOnBothCopies(LabelText::composeMulti(in, rows, rows.size()), w);
 }
 
 bool FontAvailable(const QString& fontName)

@@ -115,9 +115,12 @@ void PreparePrintInfoMultiLabelSingleQSO()
         return;
     }
     // The last list row first: with the newest QSO at the top, the oldest
-    // selected QSO takes the start slot.
-    for (int row = n - 1; row >= 0; --row) {
-        if (!::winMain()->lbDBViewer()->Selected(row))
+    // selected QSO takes the start slot. Only the selected rows are visited,
+    // among the rows the list had when the run began.
+    const std::vector<int> selected = ::winMain()->lbDBViewer()->SelectedRows();
+    for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
+        const int row = *it;
+        if (row >= n)
             continue;
         FormatTextSingleQSO(row);
         if (!firstLabel && slot.advance())

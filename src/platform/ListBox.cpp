@@ -1,20 +1,17 @@
 #include "ListBox.h"
 
-#include "RuntimeException.h"
+#include "ListBoxRows.h"
+#include "PodBuffer.h"
 
 #include <QAbstractTableModel>
-#include <QHash>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QVarLengthArray>
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
-#include <new>
-#include <limits>
-#include <numeric>
+#include <type_traits>
 #include <vector>
 
 void CellGraphics::FillRect(int x, int y, int width, int height)
@@ -24,77 +21,12 @@ void CellGraphics::FillRect(int x, int y, int width, int height)
 
 // ------------------------------------------------------------------- model
 
-namespace {
-// A growing array of plain values on malloc/realloc: large blocks grow in
-// place without being copied, and nothing is filled in before it is written.
-template <class T>
-class PodBuffer {
-public:
-    PodBuffer() = default;
-    PodBuffer(const PodBuffer&) = delete;
-    PodBuffer& operator=(const PodBuffer&) = delete;
-    ~PodBuffer() { std::free(m_data); }
-
-    size_t size() const { return m_size; }
-    size_t capacity() const { return m_capacity; }
-    T* data() { return m_data; }
-    const T* data() const { return m_data; }
-    T& operator[](size_t i) { return m_data[i]; }
-    const T& operator[](size_t i) const { return m_data[i]; }
-
-    // Makes room for `n` more values and returns where they go.
-    T* grow(size_t n)
-    {
-        if (m_size + n > m_capacity)
-            reallocate(std::max(m_size + n, m_capacity + m_capacity / 2 + 64));
-        T* p = m_data + m_size;
-        m_size += n;
-        return p;
-    }
-    void append(const T* p, size_t n)
-    {
-        if (n)
-            std::memcpy(grow(n), p, n * sizeof(T));
-    }
-    void truncate(size_t n) { m_size = std::min(n, m_size); }
-    void release()
-    {
-        std::free(m_data);
-        m_data = nullptr;
-        m_size = m_capacity = 0;
-    }
-    // Gives back the room beyond the values when it is clearly too much.
-    void squeeze()
-    {
-        if (m_capacity > m_size + m_size / 16 + 64 || (m_size == 0 && m_capacity))
-            reallocate(m_size);
-    }
-
-private:
-    void reallocate(size_t capacity)
-    {
-        if (capacity == 0) {
-            release();
-            return;
-        }
-        void* p = std::realloc(m_data, capacity * sizeof(T));
-        if (!p)
-            throw std::bad_alloc();
-        m_data = static_cast<T*>(p);
-        m_capacity = capacity;
-    }
-
-    T* m_data = nullptr;
-    size_t m_size = 0;
-    size_t m_capacity = 0;
-};
-} // namespace
-
 class ListBoxModel : public QAbstractTableModel {
 public:
     static constexpr qsizetype kShownCharacters = 4096;
 
-    explicit ListBoxModel(int columns, QObject* parent) : QAbstractTableModel(parent), m_columns(columns)
+    explicit ListBoxModel(int columns, QObject* parent)
+        : QAbstractTableModel(parent), m_columns(columns), m_cells(columns)
     {
         m_headings.resize(columns);
         m_alignments.resize(columns, ListBox::Alignment::Default);
@@ -103,7 +35,7 @@ public:
     }
 
     int columns() const { return m_columns; }
-    int rows() const { return m_rows; }
+    int rows() const { return m_cells.rows(); }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override
     {
@@ -122,12 +54,16 @@ public:
             // A cell shows no more than a few thousand characters, which is
             // more than any column is wide; measuring and eliding a text of a
             // megabyte on every paint would take a second each time.
-            const QStringView text = cell(index.row(), index.column());
+            const QAnyStringView text = cell(index.row(), index.column());
             if (text.size() > kShownCharacters) {
-                qsizetype n = kShownCharacters;
-                if (text[n - 1].isHighSurrogate())
-                    --n; // not half a character
-                return text.left(n).toString() + QChar(0x2026);
+                return text.visit([](auto v) {
+                    qsizetype n = kShownCharacters;
+                    if constexpr (std::is_same_v<decltype(v), QStringView>) {
+                        if (v[n - 1].isHighSurrogate())
+                            --n; // not half a character
+                    }
+                    return QString(v.left(n).toString() + QChar(0x2026));
+                });
             }
             return text.toString();
         }
@@ -157,85 +93,42 @@ public:
     // The storage row behind a visible row.
     size_t storageRow(int row) const { return m_order.size() ? size_t(m_order[size_t(row)]) : size_t(row); }
 
-    QStringView cell(int row, int column) const
+    QAnyStringView cell(int row, int column) const
     {
-        if (row < 0 || row >= m_rows || column < 0 || column >= m_columns)
+        if (row < 0 || row >= rows() || column < 0 || column >= m_columns)
             return {};
-        return cellAt(storageRow(row) * size_t(m_columns) + size_t(column));
+        return m_cells.cell(storageRow(row), column);
     }
 
-    void addRow(const QStringView* cells, int count)
+    void addRow(const QAnyStringView* cells, int count)
     {
-        for (int c = 0; c < count && c < m_columns; ++c) {
-            if (aliases(cells[c])) {
-                // Texts taken from this list itself: copied before the buffer grows.
-                std::vector<QString> copies;
-                for (int k = 0; k < std::min(count, m_columns); ++k)
-                    copies.push_back(cells[k].toString());
-                std::vector<QStringView> views(copies.begin(), copies.end());
-                addRow(views.data(), int(views.size()));
-                return;
-            }
-        }
-        if (m_rows == std::numeric_limits<int>::max())
-            throw RuntimeException(QStringLiteral("The list cannot hold more rows."));
-        size_t total = 0;
-        for (int c = 0; c < count && c < m_columns; ++c)
-            total += size_t(cells[c].size());
-        if (m_chars.size() + total > size_t(std::numeric_limits<quint32>::max()))
-            throw RuntimeException(QStringLiteral("The list cannot hold more text."));
-        quint32* starts = m_starts.grow(size_t(m_columns));
-        char16_t* out = m_chars.grow(total);
-        auto at = quint32(out - m_chars.data());
-        for (int c = 0; c < m_columns; ++c) {
-            starts[c] = at;
-            if (c < count) {
-                const auto n = size_t(cells[c].size());
-                if (n)
-                    std::memcpy(out, cells[c].utf16(), n * sizeof(char16_t));
-                out += n;
-                at += quint32(n);
-            }
-        }
-        if (m_order.size())
-            *m_order.grow(1) = quint32(m_rows);
-        ++m_rows;
-        postAnnounce();
+        m_cells.add(cells, count);
+        rowsAdded(m_cells.rows() - 1);
     }
 
-    void setCell(int row, int column, QStringView text)
+    // Rows gathered apart: taken over whole when the list holds none.
+    void addRows(ListBoxRows&& rows)
     {
-        if (row < 0 || row >= m_rows || column < 0 || column >= m_columns)
-            return;
-        if (aliases(text)) {
-            const QString copy = text.toString();
-            setCell(row, column, copy);
-            return;
-        }
-        const size_t s = storageRow(row);
-        const size_t k = s * size_t(m_columns) + size_t(column);
-        if (!m_overrides.isEmpty())
-            m_overrides.remove(k);
-        const quint32 b = m_starts[k];
-        const quint32 e = end(k);
-        if (e == position() || s + 1 == size_t(m_rows)) {
-            // A cell of the last row: the rest of the row after it moves. Filled
-            // in order, the cells after it are still empty and nothing moves.
-            std::vector<char16_t> tail(m_chars.data() + e, m_chars.data() + m_chars.size());
-            if (m_chars.size() - e + b + size_t(text.size()) > size_t(std::numeric_limits<quint32>::max()))
-                throw RuntimeException(QStringLiteral("The list cannot hold more text."));
-            m_chars.truncate(b);
-            m_chars.append(text.utf16(), size_t(text.size()));
-            const qint64 delta = qint64(position()) - qint64(e);
-            m_chars.append(tail.data(), tail.size());
-            for (size_t j = k + 1; j < m_starts.size(); ++j)
-                m_starts[j] = quint32(qint64(m_starts[j]) + delta);
-        } else if (qsizetype(e - b) == text.size()) {
-            if (!text.isEmpty())
-                std::memcpy(m_chars.data() + b, text.utf16(), size_t(text.size()) * sizeof(char16_t));
+        const int from = m_cells.rows();
+        if (from == 0 && rows.columns() == m_columns) {
+            m_cells.swap(rows);
         } else {
-            m_overrides.insert(k, text.toString());
+            std::vector<QAnyStringView> cells(size_t(rows.columns()));
+            for (int r = 0; r < rows.rows(); ++r) {
+                for (int c = 0; c < rows.columns(); ++c)
+                    cells[size_t(c)] = rows.cell(size_t(r), c);
+                m_cells.add(cells.data(), rows.columns());
+            }
         }
+        rows = ListBoxRows(m_columns);
+        rowsAdded(from);
+    }
+
+    void setCell(int row, int column, QAnyStringView text)
+    {
+        if (row < 0 || row >= rows() || column < 0 || column >= m_columns)
+            return;
+        m_cells.setCell(storageRow(row), column, text);
         if (row < m_announced) {
             const QModelIndex i = index(row, column);
             emit dataChanged(i, i, {Qt::DisplayRole});
@@ -246,13 +139,8 @@ public:
     {
         m_resetting = true;
         beginResetModel();
-        // The room stays for the rows of a refill; what they leave unused is
-        // given back when they are announced.
-        m_chars.truncate(0);
-        m_starts.truncate(0);
+        m_cells = ListBoxRows(m_columns);
         m_order.release();
-        m_overrides.clear();
-        m_rows = 0;
         m_announced = 0;
         endResetModel();
         m_resetting = false;
@@ -265,27 +153,26 @@ public:
         if (m_resetting)
             return; // the reset itself tells the view
         m_announcePosted = false;
-        m_chars.squeeze();
-        m_starts.squeeze();
-        if (m_rows <= m_announced)
+        m_cells.squeeze();
+        if (rows() <= m_announced)
             return;
-        beginInsertRows(QModelIndex(), m_announced, m_rows - 1);
-        m_announced = m_rows;
+        beginInsertRows(QModelIndex(), m_announced, rows() - 1);
+        m_announced = rows();
         endInsertRows();
     }
 
     using QAbstractTableModel::sort; // the view's sort(column, order) stays as Qt's
     void sort(int column, int direction)
     {
-        const auto n = size_t(m_rows);
+        const auto n = size_t(rows());
         emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
         std::vector<quint32> old(n);
         for (size_t v = 0; v < n; ++v)
             old[v] = quint32(storageRow(int(v)));
         std::vector<quint32> order = old;
-        const auto text = [this, column](quint32 s) { return cellAt(size_t(s) * size_t(m_columns) + size_t(column)); };
+        const auto text = [this, column](quint32 s) { return m_cells.cell(s, column); };
         std::stable_sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
-            const int c = text(a).compare(text(b), Qt::CaseInsensitive);
+            const int c = QAnyStringView::compare(text(a), text(b), Qt::CaseInsensitive);
             return direction < 0 ? c > 0 : c < 0;
         });
         std::vector<quint32> newRow(n, 0u);
@@ -302,21 +189,11 @@ public:
         emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     }
 
-    qint64 characterCount() const
-    {
-        qint64 n = qint64(m_chars.size());
-        for (const QString& s : m_overrides)
-            n += s.size();
-        return n;
-    }
+    qint64 characterCount() const { return m_cells.characterCount(); }
 
     qint64 storageBytes() const
     {
-        qint64 n = qint64(m_chars.capacity() * sizeof(char16_t)) + qint64(m_starts.capacity() * sizeof(quint32)) +
-                   qint64(m_order.capacity() * sizeof(quint32));
-        for (const QString& s : m_overrides)
-            n += qint64(sizeof(QString)) + qint64(s.capacity() * 2) + 32;
-        return n;
+        return m_cells.storageBytes() + qint64(m_order.capacity() * sizeof(quint32));
     }
 
     std::vector<QString> m_headings;
@@ -325,6 +202,15 @@ public:
     std::vector<int> m_directions;
 
 private:
+    // Rows from storage row `from` on are new; once sorted, they follow the shown rows.
+    void rowsAdded(int from)
+    {
+        if (m_order.size())
+            for (int r = from; r < rows(); ++r)
+                *m_order.grow(1) = quint32(r);
+        postAnnounce();
+    }
+
     void postAnnounce()
     {
         if (!m_announcePosted) {
@@ -333,32 +219,9 @@ private:
         }
     }
 
-    quint32 position() const { return quint32(m_chars.size()); }
-    bool aliases(QStringView text) const
-    {
-        const auto p = reinterpret_cast<quintptr>(text.utf16());
-        const auto b = reinterpret_cast<quintptr>(m_chars.data());
-        return p && p >= b && p < b + m_chars.capacity() * sizeof(char16_t);
-    }
-    quint32 end(size_t k) const { return k + 1 < m_starts.size() ? m_starts[k + 1] : position(); }
-
-    QStringView cellAt(size_t k) const
-    {
-        if (!m_overrides.isEmpty()) {
-            auto it = m_overrides.constFind(k);
-            if (it != m_overrides.constEnd())
-                return *it;
-        }
-        const quint32 b = m_starts[k];
-        return QStringView(m_chars.data() + b, qsizetype(end(k) - b));
-    }
-
     int m_columns;
-    PodBuffer<char16_t> m_chars;     // the texts of all cells, row after row
-    PodBuffer<quint32> m_starts;     // where each cell begins; it ends where the next begins
-    QHash<quint64, QString> m_overrides; // cells rewritten out of order with another length
+    ListBoxRows m_cells;
     PodBuffer<quint32> m_order;      // storage row of each visible row, once sorted
-    int m_rows = 0;
     int m_announced = 0;             // the rows the view knows of
     bool m_announcePosted = false;
     bool m_resetting = false;
@@ -454,12 +317,27 @@ int ListBox::ListCount() const
 
 void ListBox::AddRow(QStringView firstCell)
 {
-    m_model->addRow(&firstCell, 1);
+    const QAnyStringView cell = firstCell;
+    m_model->addRow(&cell, 1);
 }
 
 void ListBox::AddRow(const QStringView* cells, int count)
 {
+    count = qBound(0, count, ColumnCount());
+    QVarLengthArray<QAnyStringView, 8> views(count);
+    for (int c = 0; c < count; ++c)
+        views[c] = cells[c];
+    m_model->addRow(views.data(), count);
+}
+
+void ListBox::AddRow(const QAnyStringView* cells, int count)
+{
     m_model->addRow(cells, count);
+}
+
+void ListBox::AddRows(ListBoxRows&& rows)
+{
+    m_model->addRows(std::move(rows));
 }
 
 int ListBox::LastIndex() const
@@ -482,12 +360,12 @@ QString ListBox::Cell(int row, int column) const
     return m_model->cell(row, column).toString();
 }
 
-QStringView ListBox::CellView(int row, int column) const
+QAnyStringView ListBox::CellView(int row, int column) const
 {
     return m_model->cell(row, column);
 }
 
-void ListBox::SetCell(int row, int column, QStringView text)
+void ListBox::SetCell(int row, int column, QAnyStringView text)
 {
     m_model->setCell(row, column, text);
 }
@@ -515,23 +393,46 @@ int ListBox::ListIndex() const
     return first;
 }
 
+namespace {
+// The rows of a selection's ranges as spans (first, last) in list order that
+// neither overlap nor touch. With `firstColumn`, only ranges over column 0
+// count, as Selected asks of column 0.
+std::vector<std::pair<int, int>> rowSpans(const QItemSelection& selection, bool firstColumn)
+{
+    std::vector<std::pair<int, int>> spans;
+    for (const QItemSelectionRange& r : selection)
+        if (r.isValid() && (!firstColumn || r.left() == 0))
+            spans.emplace_back(r.top(), r.bottom());
+    std::sort(spans.begin(), spans.end());
+    size_t kept = 0;
+    for (const auto& span : spans) {
+        if (kept > 0 && span.first <= spans[kept - 1].second + 1)
+            spans[kept - 1].second = qMax(spans[kept - 1].second, span.second);
+        else
+            spans[kept++] = span;
+    }
+    spans.resize(kept);
+    return spans;
+}
+} // namespace
+
 int ListBox::SelCount() const
 {
     announceRows();
-    std::vector<std::pair<int, int>> spans;
-    for (const QItemSelectionRange& r : selectionModel()->selection())
-        if (r.isValid())
-            spans.emplace_back(r.top(), r.bottom());
-    std::sort(spans.begin(), spans.end());
     int count = 0;
-    int covered = -1; // last row counted
-    for (const auto& [top, bottom] : spans) {
-        const int from = qMax(top, covered + 1);
-        if (bottom >= from)
-            count += bottom - from + 1;
-        covered = qMax(covered, bottom);
-    }
+    for (const auto& [top, bottom] : rowSpans(selectionModel()->selection(), false))
+        count += bottom - top + 1;
     return count;
+}
+
+std::vector<int> ListBox::SelectedRows() const
+{
+    announceRows();
+    std::vector<int> rows;
+    for (const auto& [top, bottom] : rowSpans(selectionModel()->selection(), true))
+        for (int r = top; r <= bottom; ++r)
+            rows.push_back(r);
+    return rows;
 }
 
 bool ListBox::Selected(int row) const

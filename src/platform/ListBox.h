@@ -1,16 +1,20 @@
 #pragma once
 // A list box of text rows in columns with a heading row, over a table model.
-// The texts of all cells sit in one UTF-16 buffer with one offset per cell:
-// no object per row or per cell, so a list of a million rows stays small and
-// fills fast. Rows added in a burst are announced to the view together, the
-// next time the event loop runs or the selection is looked at.
+// The texts of all cells sit in one buffer with one offset per cell, one byte
+// a character for plain ASCII (ListBoxRows): no object per row or per cell,
+// so a list of a million rows stays small and fills fast. Rows added in a
+// burst are announced to the view together, the next time the event loop
+// runs or the selection is looked at.
+#include <QAnyStringView>
 #include <QColor>
 #include <QItemSelectionModel>
 #include <QTableView>
 #include <functional>
+#include <vector>
 
 class QPainter;
 class ListBoxModel;
+class ListBoxRows;
 
 // One cell's background, as a background-paint handler sees it: its size and
 // a fill colour. Positions are measured from the cell's top-left corner.
@@ -55,12 +59,16 @@ public:
     void AddRow(QStringView firstCell);
     // Adds a row at the end with the cells given from the first on.
     void AddRow(const QStringView* cells, int count);
+    void AddRow(const QAnyStringView* cells, int count);
+    // Adds the rows gathered apart, after the others; into an empty list
+    // they move without being copied. `rows` is left empty.
+    void AddRows(ListBoxRows&& rows);
     int LastIndex() const; // the row added last, -1 when there is none
     void DeleteAllRows();
     // A cell outside the list reads as the empty text; writing one does nothing.
     QString Cell(int row, int column) const;
-    QStringView CellView(int row, int column) const; // valid until the list changes
-    void SetCell(int row, int column, QStringView text);
+    QAnyStringView CellView(int row, int column) const; // valid until the list changes
+    void SetCell(int row, int column, QAnyStringView text);
 
     // Selection. Changes made here do not emit Change.
     SelectionType selectionType() const { return m_selectionType; }
@@ -68,6 +76,9 @@ public:
     int ListIndex() const; // the first selected row, -1 when none is
     int SelCount() const;
     bool Selected(int row) const;
+    // The selected rows in list order, read from the selection's ranges: the
+    // work grows with the rows selected, not with the rows of the list.
+    std::vector<int> SelectedRows() const;
     void SetSelected(int row, bool selected);
     // Deselects every row at once: the same as SetSelected(row, false) for
     // each row, without the work per row.

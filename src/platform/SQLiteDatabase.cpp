@@ -151,6 +151,32 @@ QString withParagraph(const QString& text, const QString& paragraph)
     return paragraph.isEmpty() ? text : text + QStringLiteral("\n\n") + paragraph;
 }
 
+// A statement over every row of a large log spent half its time in the
+// kernel copying pages into SQLite's 2 MB page cache. Reading through a
+// memory map of the log instead is safe while the logging program writes it:
+// - a mapped page is the system's cached page of the file, the one read()
+//   would copy (Linux has one page cache for both), so every write of the
+//   other program is seen exactly as through read();
+// - SQLite still checks the log's change counter, or the WAL index, when a
+//   read begins; when the log has changed it drops its cache and the map,
+//   and it reads pages that are newer in the WAL from the WAL file, which is
+//   never mapped;
+// - the map reaches no further than the file did when it was made, pages
+//   past it are read as before, and no writer shrinks the file under a
+//   reader's snapshot while the reader holds its read lock;
+// - the map is read-only: nothing can write to the log through it.
+// What it costs: a disk that fails under the map, or a program other than
+// SQLite cutting the file short while a statement reads it, ends this
+// program with a signal where read() would have returned an error to report.
+// The page cache, four times SQLite's default, serves what the map does not
+// cover: pages in the WAL (a WAL is checkpointed at about 4 MB by default)
+// and a log past the map's limit. Both settings live in this connection only;
+// nothing is written to the log.
+void applyReadSettings(sqlite3* db)
+{
+    sqlite3_exec(db, "PRAGMA mmap_size = 2147418112; PRAGMA cache_size = -8192", nullptr, nullptr, nullptr);
+}
+
 } // namespace
 
 SQLiteDatabase::Limits& SQLiteDatabase::limits()
@@ -261,8 +287,9 @@ bool SQLiteDatabase::Connect()
     };
     sqlite3* db = nullptr;
     // Read-only and never created: a path without a file fails instead of
-    // leaving an empty database behind.
-    const int flags = SQLITE_OPEN_READONLY;
+    // leaving an empty database behind. The connection is used by the GUI
+    // thread alone, so it goes without a mutex taken for every column read.
+    const int flags = SQLITE_OPEN_READONLY | (m_readSettings ? SQLITE_OPEN_NOMUTEX : 0);
     int rc = sqlite3_open_v2(QFile::encodeName(m_file).constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK)
         return fail(db, rc);
@@ -274,6 +301,8 @@ bool SQLiteDatabase::Connect()
         sqlite3_progress_handler(db, 0, nullptr, nullptr);
         return fail(db, rc);
     }
+    if (m_readSettings)
+        applyReadSettings(db);
     m_db = db;
     return true;
 }

@@ -69,6 +69,10 @@ public:
     SQLiteDatabase& operator=(const SQLiteDatabase&) = delete;
 
     void setDatabaseFile(const QString& nativePath) { m_file = nativePath; }
+    // The connection's settings for reading large logs fast (see Connect);
+    // on unless turned off before connecting, as the benchmarks do to
+    // compare with SQLite's defaults.
+    void setReadSettings(bool on) { m_readSettings = on; }
     QString DatabaseFile() const { return m_file; }
 
     // Opens the file read-only. A missing file, or one that is not an SQLite
@@ -113,6 +117,7 @@ private:
     void noteResult(int errorCode);
 
     QString m_file;
+    bool m_readSettings = true;
     sqlite3* m_db = nullptr;
     int m_errorCode = 0;
     QString m_errorMessage;
