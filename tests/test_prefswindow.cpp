@@ -328,6 +328,17 @@ private slots:
         QGuiApplication::clipboard()->setText(QStringLiteral("Jo Smith"));
 
         QLineEdit* path = w->textSQLFileLocation();
+        // An undo history for Undo to lose: the path it shows replaced, by an
+        // edit that can be undone, that of another log.
+        path->setText(QStringLiteral("/srv/logs/earlier.sql"));
+        path->selectAll();
+        path->insert(kStation.first());
+        QCOMPARE(path->text(), kStation.first());
+        // Qt tells of the history only while the field can be edited.
+        const bool readOnly = path->isReadOnly();
+        path->setReadOnly(false);
+        QVERIFY(path->isUndoAvailable());
+        path->setReadOnly(readOnly);
         path->setFocus(Qt::MouseFocusReason);
         QCOMPARE(QApplication::focusWidget(), path);
         path->selectAll();

@@ -403,11 +403,15 @@ private slots:
         if (multiLabel) {
             clickRow(list(), 1, Qt::ControlModifier);
             clickRow(list(), 3, Qt::ControlModifier);
+            // The preview of a stored row other than the topmost, which the
+            // run composes last: a failed run must bring this one back.
+            modGlobals::intRow = 3;
+            modGlobals::FormatTextSingleQSO(modGlobals::intRow);
         }
         const int selected = list()->SelCount();
         QCOMPARE(selected, multiLabel ? 3 : 1);
         const QString label = modGlobals::strLabelText;
-        QVERIFY(label.contains(QStringLiteral("VE3XA")));
+        QVERIFY(label.contains(multiLabel ? QStringLiteral("VE3XDZ") : QStringLiteral("VE3XA")));
         const QString status = winMain()->statTxtMultiLabels()->text();
         QCOMPARE(status, multiLabel ? QStringLiteral("Label 1 of 3") : QString());
 

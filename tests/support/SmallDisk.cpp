@@ -1,4 +1,4 @@
-#include "ReadOnlyMedia.h"
+#include "SmallDisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,6 +6,7 @@
 #include <cstring>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/statvfs.h>
 
 namespace testsupport {
 
@@ -29,26 +30,39 @@ bool privateMounts(QString* why)
 
 } // namespace
 
-ReadOnlyMedia::ReadOnlyMedia(const QString& folder) : m_folder(folder)
+SmallDisk::SmallDisk(const QString& folder, qint64 bytes) : m_folder(folder)
 {
     QDir().mkpath(folder);
+    if (bytes < Block || bytes % Block != 0) {
+        m_why = QStringLiteral("%1 bytes is no whole number of blocks").arg(bytes);
+        return;
+    }
     if (!privateMounts(&m_why))
         return;
+    const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0755";
     if (::mount("brevito-test", QFile::encodeName(folder).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
-                "size=8m,mode=0755") != 0) {
+                options.constData()) != 0) {
         m_why = QStringLiteral("cannot mount: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
         return;
     }
     m_mounted = true;
 }
 
-ReadOnlyMedia::~ReadOnlyMedia()
+SmallDisk::~SmallDisk()
 {
     if (m_mounted)
         ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
 }
 
-bool ReadOnlyMedia::makeReadOnly()
+qint64 SmallDisk::freeBytes() const
+{
+    struct statvfs s {};
+    if (!m_mounted || ::statvfs(QFile::encodeName(m_folder).constData(), &s) != 0)
+        return -1;
+    return qint64(s.f_bavail) * qint64(s.f_frsize);
+}
+
+bool SmallDisk::makeReadOnly()
 {
     return m_mounted && ::mount(nullptr, QFile::encodeName(m_folder).constData(), nullptr,
                                 MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) == 0;
