@@ -21,9 +21,10 @@ void setStyledText(QTextEdit* area, const QString& text)
 }
 
 // A statement that fails is shown with the statement. A log locked by another
-// program is said to be in use, once for a run of locked refills; and a cause
-// that SQLite's code tells goes under the statement.
-void reportFailedRefill(const QString& sql, int errorCode)
+// program is said to be in use, once for a run of locked refills; and the
+// cause of the failure, where SQLite's code or a refused file tells it, goes
+// under the statement.
+void reportFailedRefill(const QString& sql, int errorCode, const QString& cause)
 {
     if (SQLiteDatabase::isBusy(errorCode)) {
         if (modGlobals::MLDXdb->busyFailuresInARow() <= 1)
@@ -33,7 +34,7 @@ void reportFailedRefill(const QString& sql, int errorCode)
         return;
     }
     QString text = QStringLiteral("Error in SQL String in UpdateListBox: ") + sql;
-    if (const QString cause = SQLiteDatabase::plainCause(errorCode); !cause.isEmpty())
+    if (!cause.isEmpty())
         text += QStringLiteral("\n\n") + cause;
     Dialogs::get().MsgBox(text);
 }
@@ -88,7 +89,7 @@ void UpdateListBox(const QString& sql)
         binds << strSQLPattern;
     std::unique_ptr<RecordSet> rs = MLDXdb ? MLDXdb->SQLSelect(sql, binds) : nullptr;
     if (!rs) {
-        reportFailedRefill(sql, MLDXdb ? MLDXdb->ErrorCode() : 0);
+        reportFailedRefill(sql, MLDXdb ? MLDXdb->ErrorCode() : 0, MLDXdb ? MLDXdb->ErrorCause() : QString());
         return;
     }
     // Every row is read before the list changes: a read that fails on a
@@ -108,9 +109,10 @@ void UpdateListBox(const QString& sql)
         rows.add(cells.cells(), cells.count());
     }
     const int failed = rs->ErrorCode();
+    const QString cause = rs->ErrorCause();
     rs.reset(); // the log's read lock goes with it
     if (failed != 0) {
-        reportFailedRefill(sql, failed);
+        reportFailedRefill(sql, failed, cause);
         return;
     }
 
