@@ -28,10 +28,12 @@
 #include <QRandomGenerator>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTextEdit>
 #include <atomic>
+#include <functional>
 #include <sqlite3.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -206,6 +208,54 @@ bool logWithHotJournal(const QString& folder, const QString& log)
 }
 
 const QString kEndless = QStringLiteral("WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) ");
+
+// Waits for a lock without the waiting: connections opened while this lives
+// return from SQLite's busy wait at once, as if the whole wait had passed.
+class InstantBusyWaits {
+private:
+    static int sleep(sqlite3_vfs*, int microseconds) { return microseconds; }
+    DefaultVfsOverride m_vfs{"brevito-test-instant-waits", [](sqlite3_vfs& v) { v.xSleep = &InstantBusyWaits::sleep; }};
+};
+
+// Every statement that connections opened while this lives begin to run, in
+// order; `onStatement` runs at that moment, before the statement reads.
+class StatementLog {
+public:
+    StatementLog()
+    {
+        s_current = this;
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&StatementLog::attach));
+    }
+    ~StatementLog()
+    {
+        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&StatementLog::attach));
+        s_current = nullptr; // connections still open trace into nothing
+    }
+    StatementLog(const StatementLog&) = delete;
+    StatementLog& operator=(const StatementLog&) = delete;
+
+    QStringList statements;
+    std::function<void(const QString&)> onStatement;
+
+private:
+    static int attach(sqlite3* db, const char**, const sqlite3_api_routines*)
+    {
+        sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &StatementLog::traced, nullptr);
+        return SQLITE_OK;
+    }
+    static int traced(unsigned, void*, void* stmt, void*)
+    {
+        StatementLog* self = s_current;
+        if (!self)
+            return 0;
+        const QString sql = QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)));
+        self->statements << sql;
+        if (self->onStatement)
+            self->onStatement(sql);
+        return 0;
+    }
+    static inline StatementLog* s_current = nullptr;
+};
 
 // The logging program, as another connection in this process.
 class LogWriter {
@@ -647,6 +697,90 @@ private slots:
         QTest::keyClick(field, Qt::Key_Backspace);
         QCOMPARE(scripted().log(), QStringList());
         QCOMPARE(column(0), calls);
+    }
+
+    // The logging program takes the lock just as the program looks up the QSO
+    // table, and holds it for longer than the program waits. The lookup is
+    // tried again at the next keystroke, which waits no more while the lock
+    // stays; once it is gone the keystroke lists. No statement ever names a
+    // table the lookup did not find: none, or the one of the log before.
+    void lockedAtTheTableLookup_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("at the start") << false;
+        QTest::newRow("at a Save of another log") << true;
+    }
+
+    void lockedAtTheTableLookup()
+    {
+        QFETCH(bool, save);
+        const QString first = mldxLog({QStringLiteral("('A1AA', 40, 7, 'CW', '599')")});
+        const QString log = newFolder() + QStringLiteral("/log.sql");
+        QVERIFY(execSql(log, {QStringLiteral("CREATE TABLE contacts (pk INTEGER PRIMARY KEY, call TEXT, qso_start REAL, "
+                                             "rx_frequency REAL, mode TEXT, rst_sent TEXT)"),
+                              QStringLiteral("INSERT INTO contacts (call, qso_start) VALUES ('K1AB', 30), ('W2XY', 20), "
+                                             "('K3CD', 10)")}));
+        const QString inUse =
+            QStringLiteral("The log is in use by another program, which holds it locked. Try again in a moment.");
+        const QString lookupFailed =
+            QStringLiteral("msg:Error in SQL String in winMain-Open: SELECT name FROM sqlite_master\n\n") + inUse;
+
+        InstantBusyWaits busy;
+        StatementLog statements;
+        LogWriter writer(log);
+        bool armed = false;
+        bool locked = false;
+        statements.onStatement = [&](const QString& sql) {
+            if (armed && !locked && sql == ListQueries::tableNameQuery())
+                locked = writer.run("BEGIN EXCLUSIVE");
+        };
+        QStringList shown;
+        QStringList before;
+        if (!save) {
+            armed = true;
+            Watchdog guard("start on a log locked at the lookup");
+            QVERIFY(start(log));
+            shown << lookupFailed;
+        } else {
+            QVERIFY(start(first));
+            before << QStringLiteral("A1AA");
+            App()->_EditPreferences_Action();
+            ui::winPreferences* p = openPrefsWindow();
+            QVERIFY(p);
+            fillPrefsWindow(p, prefsValues(log));
+            scripted().clear();
+            statements.statements.clear();
+            armed = true;
+            Watchdog guard("Save of a log locked at the lookup");
+            p->butSave()->click();
+            shown << lookupFailed
+                  << QStringLiteral("msg:Error in SQL String in winPreferences butSave-Action: SELECT name FROM "
+                                    "sqlite_master");
+        }
+        QVERIFY(locked);
+        QCOMPARE(scripted().log(), shown);
+        QCOMPARE(column(0), before);
+
+        QLineEdit* field = winMain()->txtCall();
+        scripted().clear();
+        {
+            Watchdog guard("keystroke while the log stays locked");
+            QTest::keyClick(field, Qt::Key_K);
+        }
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(column(0), before);
+
+        QVERIFY(writer.run("ROLLBACK"));
+        QTest::keyClick(field, Qt::Key_1);
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(column(0), QStringList{"K1AB"});
+        QCOMPARE(modGlobals::strSQL,
+                 ListQueries::searchQuery(QsoCells::Layout::MacLoggerDX, QStringLiteral("contacts")));
+        QVERIFY(!statements.statements.isEmpty());
+        for (const QString& sql : std::as_const(statements.statements)) {
+            QVERIFY2(!sql.contains(QLatin1String("from  ")), qPrintable(sql));
+            QVERIFY2(!sql.contains(QLatin1String("from qso_table")), qPrintable(sql));
+        }
     }
 
     // A log whose first schema entry is a view that never ends, or whose rows
