@@ -27,12 +27,18 @@
 #include <QPrinter>
 #include <QRandomGenerator>
 #include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTextEdit>
+#include <atomic>
+#include <functional>
 #include <sqlite3.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace testsupport;
@@ -202,6 +208,117 @@ bool logWithHotJournal(const QString& folder, const QString& log)
 }
 
 const QString kEndless = QStringLiteral("WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) ");
+
+// Waits for a lock without the waiting: connections opened while this lives
+// return from SQLite's busy wait at once, as if the whole wait had passed.
+class InstantBusyWaits {
+private:
+    static int sleep(sqlite3_vfs*, int microseconds) { return microseconds; }
+    DefaultVfsOverride m_vfs{"brevito-test-instant-waits", [](sqlite3_vfs& v) { v.xSleep = &InstantBusyWaits::sleep; }};
+};
+
+// Every statement that connections opened while this lives begin to run, in
+// order; `onStatement` runs at that moment, before the statement reads.
+class StatementLog {
+public:
+    StatementLog()
+    {
+        s_current = this;
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&StatementLog::attach));
+    }
+    ~StatementLog()
+    {
+        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&StatementLog::attach));
+        s_current = nullptr; // connections still open trace into nothing
+    }
+    StatementLog(const StatementLog&) = delete;
+    StatementLog& operator=(const StatementLog&) = delete;
+
+    QStringList statements;
+    std::function<void(const QString&)> onStatement;
+
+private:
+    static int attach(sqlite3* db, const char**, const sqlite3_api_routines*)
+    {
+        sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &StatementLog::traced, nullptr);
+        return SQLITE_OK;
+    }
+    static int traced(unsigned, void*, void* stmt, void*)
+    {
+        StatementLog* self = s_current;
+        if (!self)
+            return 0;
+        const QString sql = QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)));
+        self->statements << sql;
+        if (self->onStatement)
+            self->onStatement(sql);
+        return 0;
+    }
+    static inline StatementLog* s_current = nullptr;
+};
+
+// The logging program, as another connection in this process.
+class LogWriter {
+public:
+    explicit LogWriter(const QString& path)
+    {
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE, "unix");
+        sqlite3_busy_timeout(m_db, 0);
+    }
+    ~LogWriter() { sqlite3_close_v2(m_db); }
+    LogWriter(const LogWriter&) = delete;
+    LogWriter& operator=(const LogWriter&) = delete;
+    bool run(const char* sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+bool haveShell()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty();
+}
+
+// Another program swaps what stands at the log's path, a FIFO and the log
+// file, back and forth without end until this is gone: each rename puts one
+// in the place of the other at once, so that the path is never missing.
+class FifoSwapper {
+public:
+    FifoSwapper(const QString& path, const QString& file)
+        : m_path(QFile::encodeName(path)), m_file(QFile::encodeName(file)), m_thread([this] { swap(); })
+    {
+    }
+    ~FifoSwapper()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    FifoSwapper(const FifoSwapper&) = delete;
+    FifoSwapper& operator=(const FifoSwapper&) = delete;
+    qint64 swaps() const { return m_swaps; }
+
+private:
+    void swap()
+    {
+        const QByteArray pipe = m_path + ".pipe";
+        const QByteArray link = m_path + ".link";
+        while (!m_stop) {
+            ::unlink(pipe.constData());
+            if (::mkfifo(pipe.constData(), 0644) == 0)
+                ::rename(pipe.constData(), m_path.constData());
+            ::unlink(link.constData());
+            if (::link(m_file.constData(), link.constData()) == 0)
+                ::rename(link.constData(), m_path.constData());
+            ++m_swaps;
+        }
+    }
+
+    QByteArray m_path;
+    QByteArray m_file;
+    std::atomic<bool> m_stop{false};
+    std::atomic<qint64> m_swaps{0};
+    std::thread m_thread; // last: starts once the rest is made
+};
 
 } // namespace
 
@@ -408,6 +525,262 @@ private slots:
         QVERIFY(start(mldxLog({QStringLiteral("('K1ABC', 5, 7, 'CW', '599')")})));
         QCOMPARE(scripted().log(), QStringList());
         QCOMPARE(column(0), QStringList{QStringLiteral("K1ABC")});
+    }
+
+    // ------------------------------------------- the log changes while it is open
+
+    // What stands beside the log turns into something that is no file after
+    // the log was opened. SQLite opens it at the next keystroke, where a FIFO
+    // blocked for ever: the keystroke says which file it is and what, the
+    // list keeps its rows, and once the file is gone the next keystroke
+    // lists. For the WAL files the logging program has turned the log to WAL
+    // meanwhile, so that SQLite opens them anew.
+    void sideFileChangesWhileOpen_data()
+    {
+        QTest::addColumn<QString>("side");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("journal: FIFO") << "-journal" << "fifo" << "a named pipe (FIFO)";
+        QTest::newRow("journal: socket") << "-journal" << "socket" << "a socket";
+        QTest::newRow("journal: folder") << "-journal" << "folder" << "a folder";
+        QTest::newRow("journal: link") << "-journal" << "link" << "a link";
+        QTest::newRow("WAL: FIFO") << "-wal" << "fifo" << "a named pipe (FIFO)";
+        QTest::newRow("WAL: folder") << "-wal" << "folder" << "a folder";
+        QTest::newRow("shared memory: FIFO") << "-shm" << "fifo" << "a named pipe (FIFO)";
+        QTest::newRow("shared memory: link") << "-shm" << "link" << "a link";
+    }
+
+    void sideFileChangesWhileOpen()
+    {
+        QFETCH(QString, side);
+        QFETCH(QString, kind);
+        QFETCH(QString, words);
+        const QString log = mldxLog({QStringLiteral("('K1AB', 30, 7, 'CW', '599')"),
+                                     QStringLiteral("('W2XY', 20, 7, 'CW', '599')"),
+                                     QStringLiteral("('K3CD', 10, 7, 'CW', '599')")});
+        const QStringList calls{"K1AB", "W2XY", "K3CD"};
+        QVERIFY(start(log));
+        QCOMPARE(column(0), calls);
+        list()->SetSelected(1, true);
+        if (side != QLatin1String("-journal")) {
+            LogWriter w(log);
+            QVERIFY(w.run("PRAGMA journal_mode = WAL"));
+        }
+        const QString path = QFileInfo(log).canonicalFilePath() + side;
+        QVERIFY(!QFileInfo::exists(path));
+        if (kind == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+        } else if (kind == QLatin1String("socket")) {
+            QVERIFY(makeSocket(path));
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkdir(path));
+        } else {
+            const QString elsewhere = QFileInfo(log).path() + QStringLiteral("/elsewhere");
+            writeBytes(elsewhere, QByteArray(4096, 'x'));
+            QVERIFY(QFile::link(elsewhere, path));
+        }
+
+        QLineEdit* field = winMain()->txtCall();
+        scripted().clear();
+        {
+            Watchdog guard(("keystroke with " + side + " " + kind).toStdString());
+            QTest::keyClick(field, Qt::Key_K);
+        }
+        const QString search = ListQueries::searchQuery(QsoCells::Layout::MacLoggerDX, QStringLiteral("qso_table"));
+        QCOMPARE(scripted().log(), QStringList{QStringLiteral("msg:Error in SQL String in UpdateListBox: ") + search +
+                                               QStringLiteral("\n\n") + path +
+                                               QStringLiteral(", which SQLite keeps beside the log, is ") + words +
+                                               QStringLiteral(", not a file.")});
+        QCOMPARE(column(0), calls);
+        QVERIFY(list()->Selected(1));
+
+        if (kind == QLatin1String("folder"))
+            QVERIFY(QDir().rmdir(path));
+        else
+            QVERIFY(QFile::remove(path));
+        scripted().clear();
+        QTest::keyClick(field, Qt::Key_1);
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(column(0), QStringList{"K1AB"});
+    }
+
+    // Another program swaps the log for a FIFO and back, again and again,
+    // while the program connects to it: a FIFO taken in at the moment SQLite
+    // opened the log blocked the connect for ever. Each connect returns,
+    // connected to the log or refusing the FIFO with the message that names it.
+    void logSwappedForFifoWhileConnecting()
+    {
+        const QString folder = newFolder();
+        const QString file = folder + QStringLiteral("/file.sql");
+        const QString log = folder + QStringLiteral("/log.sql");
+        QVERIFY(execSql(file,
+                        {kMldxTable, QStringLiteral("INSERT INTO qso_table (call, qso_start) VALUES ('K1ABC', 5)")}));
+        QCOMPARE(::link(QFile::encodeName(file).constData(), QFile::encodeName(log).constData()), 0);
+        const QString refused = QStringLiteral("unable to open database file\n\n") + log +
+                                QStringLiteral(" is a named pipe (FIFO), not a file.");
+        SQLiteDatabase db;
+        db.setDatabaseFile(log);
+        FifoSwapper swapper(log, file);
+        Watchdog guard("connects while the log is swapped for a FIFO", 60);
+        while (swapper.swaps() == 0)
+            std::this_thread::yield();
+        for (int i = 0; i < 3000; ++i) {
+            if (db.Connect()) {
+                const std::unique_ptr<RecordSet> rs = db.SQLSelect(QStringLiteral("SELECT call FROM qso_table"));
+                QVERIFY2(rs, qPrintable(db.ErrorMessage()));
+                QCOMPARE(rs->IdxField(1), QStringLiteral("K1ABC"));
+            } else {
+                QCOMPARE(db.ErrorCode(), SQLITE_CANTOPEN);
+                QCOMPARE(db.ErrorMessage(), refused);
+            }
+            db.Close();
+        }
+    }
+
+    // The logging program is killed in the middle of a change while the
+    // program has the log open. It leaves a journal that only a program that
+    // writes to the log can play back: each keystroke says so, as the start
+    // does, and once the logging program has recovered the log the next
+    // keystroke lists.
+    void writerKilledWhileOpen()
+    {
+        if (!haveShell())
+            QSKIP("the sqlite3 shell is needed");
+        const QString log = newFolder() + QStringLiteral("/log.sql");
+        QVERIFY(execSql(log, {kMldxTable, QStringLiteral("WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r "
+                                                         "LIMIT 2000) INSERT INTO qso_table (call, qso_start, "
+                                                         "rx_frequency, mode, rst_sent) SELECT 'K' || n, n, 7, 'CW', "
+                                                         "'599' FROM r")}));
+        QVERIFY(start(log));
+        QCOMPARE(list()->ListCount(), 2000);
+        list()->SetSelected(5, true);
+        const QStringList calls = column(0);
+
+        QProcess shell;
+        shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), log});
+        QVERIFY(shell.waitForStarted());
+        // A cache of one page makes the change reach the log before its end.
+        shell.write("PRAGMA cache_size = 1;\nBEGIN;\nUPDATE qso_table SET call = call || 'x';\n.print changing\n");
+        QByteArray out;
+        while (!out.contains("changing\n") && shell.waitForReadyRead(10000))
+            out += shell.readAllStandardOutput();
+        QVERIFY2(out.contains("changing\n"), shell.readAllStandardError().constData());
+        shell.kill();
+        QVERIFY(shell.waitForFinished(10000));
+        QVERIFY(QFileInfo(log + QStringLiteral("-journal")).size() > 0);
+
+        QLineEdit* field = winMain()->txtCall();
+        scripted().clear();
+        {
+            Watchdog guard("keystrokes after the writer was killed");
+            QTest::keyClick(field, Qt::Key_K);
+            QTest::keyClick(field, Qt::Key_1);
+        }
+        const QString failed =
+            QStringLiteral("msg:Error in SQL String in UpdateListBox: ") +
+            ListQueries::searchQuery(QsoCells::Layout::MacLoggerDX, QStringLiteral("qso_table")) +
+            QStringLiteral("\n\nThe log needs recovery: the program that writes it stopped in the middle of a change, "
+                           "which only a program that writes to the log can finish. Opening the log once in that "
+                           "program does it; then try again.");
+        QCOMPARE(scripted().log(), (QStringList{failed, failed}));
+        QCOMPARE(column(0), calls);
+        QVERIFY(list()->Selected(5));
+
+        // The logging program opens the log again, which plays the change back.
+        {
+            LogWriter w(log);
+            QVERIFY(w.run("SELECT count(*) FROM qso_table"));
+        }
+        QVERIFY(!QFileInfo::exists(log + QStringLiteral("-journal")));
+        scripted().clear();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(column(0), calls);
+    }
+
+    // The logging program takes the lock just as the program looks up the QSO
+    // table, and holds it for longer than the program waits. The lookup is
+    // tried again at the next keystroke, which waits no more while the lock
+    // stays; once it is gone the keystroke lists. No statement ever names a
+    // table the lookup did not find: none, or the one of the log before.
+    void lockedAtTheTableLookup_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("at the start") << false;
+        QTest::newRow("at a Save of another log") << true;
+    }
+
+    void lockedAtTheTableLookup()
+    {
+        QFETCH(bool, save);
+        const QString first = mldxLog({QStringLiteral("('A1AA', 40, 7, 'CW', '599')")});
+        const QString log = newFolder() + QStringLiteral("/log.sql");
+        QVERIFY(execSql(log, {QStringLiteral("CREATE TABLE contacts (pk INTEGER PRIMARY KEY, call TEXT, qso_start REAL, "
+                                             "rx_frequency REAL, mode TEXT, rst_sent TEXT)"),
+                              QStringLiteral("INSERT INTO contacts (call, qso_start) VALUES ('K1AB', 30), ('W2XY', 20), "
+                                             "('K3CD', 10)")}));
+        const QString inUse =
+            QStringLiteral("The log is in use by another program, which holds it locked. Try again in a moment.");
+        const QString lookupFailed =
+            QStringLiteral("msg:Error in SQL String in winMain-Open: SELECT name FROM sqlite_master\n\n") + inUse;
+
+        InstantBusyWaits busy;
+        StatementLog statements;
+        LogWriter writer(log);
+        bool armed = false;
+        bool locked = false;
+        statements.onStatement = [&](const QString& sql) {
+            if (armed && !locked && sql == ListQueries::tableNameQuery())
+                locked = writer.run("BEGIN EXCLUSIVE");
+        };
+        QStringList shown;
+        QStringList before;
+        if (!save) {
+            armed = true;
+            Watchdog guard("start on a log locked at the lookup");
+            QVERIFY(start(log));
+            shown << lookupFailed;
+        } else {
+            QVERIFY(start(first));
+            before << QStringLiteral("A1AA");
+            App()->_EditPreferences_Action();
+            ui::winPreferences* p = openPrefsWindow();
+            QVERIFY(p);
+            fillPrefsWindow(p, prefsValues(log));
+            scripted().clear();
+            statements.statements.clear();
+            armed = true;
+            Watchdog guard("Save of a log locked at the lookup");
+            p->butSave()->click();
+            shown << lookupFailed
+                  << QStringLiteral("msg:Error in SQL String in winPreferences butSave-Action: SELECT name FROM "
+                                    "sqlite_master");
+        }
+        QVERIFY(locked);
+        QCOMPARE(scripted().log(), shown);
+        QCOMPARE(column(0), before);
+
+        QLineEdit* field = winMain()->txtCall();
+        scripted().clear();
+        {
+            Watchdog guard("keystroke while the log stays locked");
+            QTest::keyClick(field, Qt::Key_K);
+        }
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(column(0), before);
+
+        QVERIFY(writer.run("ROLLBACK"));
+        QTest::keyClick(field, Qt::Key_1);
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(column(0), QStringList{"K1AB"});
+        QCOMPARE(modGlobals::strSQL,
+                 ListQueries::searchQuery(QsoCells::Layout::MacLoggerDX, QStringLiteral("contacts")));
+        QVERIFY(!statements.statements.isEmpty());
+        for (const QString& sql : std::as_const(statements.statements)) {
+            QVERIFY2(!sql.contains(QLatin1String("from  ")), qPrintable(sql));
+            QVERIFY2(!sql.contains(QLatin1String("from qso_table")), qPrintable(sql));
+        }
     }
 
     // A log whose first schema entry is a view that never ends, or whose rows

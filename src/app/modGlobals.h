@@ -19,6 +19,7 @@ inline QString strSQLRSD;                    // layout flag: "SQL" or another th
 inline std::unique_ptr<SQLiteDatabase> MLDXdb;
 inline std::unique_ptr<RecordSet> recSetMLDXDB;
 inline QString strSQLTableName;
+inline bool bSQLTableNameMissing = false;    // the last lookup gave no table name: each refill looks again
 inline QString strSQL;                       // the statement that fills the QSO list
 inline QString strSQLPattern;                // the LIKE pattern bound to strSQL's parameter; null when it has none
 

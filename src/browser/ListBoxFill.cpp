@@ -21,9 +21,10 @@ void setStyledText(QTextEdit* area, const QString& text)
 }
 
 // A statement that fails is shown with the statement. A log locked by another
-// program is said to be in use, once for a run of locked refills; and a cause
-// that SQLite's code tells goes under the statement.
-void reportFailedRefill(const QString& sql, int errorCode)
+// program is said to be in use, once for a run of locked refills; and the
+// cause of the failure, where SQLite's code or a refused file tells it, goes
+// under the statement.
+void reportFailedRefill(const QString& sql, int errorCode, const QString& cause)
 {
     if (SQLiteDatabase::isBusy(errorCode)) {
         if (modGlobals::MLDXdb->busyFailuresInARow() <= 1)
@@ -33,9 +34,59 @@ void reportFailedRefill(const QString& sql, int errorCode)
         return;
     }
     QString text = QStringLiteral("Error in SQL String in UpdateListBox: ") + sql;
-    if (const QString cause = SQLiteDatabase::plainCause(errorCode); !cause.isEmpty())
+    if (!cause.isEmpty())
         text += QStringLiteral("\n\n") + cause;
     Dialogs::get().MsgBox(text);
+}
+
+enum class Lookup { Named, NoEntry, Failed };
+
+// Runs the table-name query: the first schema entry names the QSO table.
+// The result stays in recSetMLDXDB, none when the query failed.
+Lookup lookUpTableName()
+{
+    using namespace modGlobals;
+    recSetMLDXDB = MLDXdb ? MLDXdb->SQLSelect(ListQueries::tableNameQuery()) : nullptr;
+    if (!recSetMLDXDB)
+        return Lookup::Failed;
+    if (recSetMLDXDB->atEnd())
+        return Lookup::NoEntry;
+    strSQLTableName = recSetMLDXDB->IdxField(1);
+    // Read to the end: a statement left open would hold a read lock on
+    // the log and keep the logging program from writing to it.
+    while (!recSetMLDXDB->atEnd())
+        recSetMLDXDB->MoveNext();
+    return Lookup::Named;
+}
+
+// A lookup that gave no name (the log was locked at that moment, say) is
+// tried again before the list is read, and the statement, built without the
+// table's name or with an earlier log's, is built again with the name found.
+// False when the lookup fails again: it has been reported, and nothing runs.
+bool lookUpAgain(QString* statement)
+{
+    using namespace modGlobals;
+    const QsoCells::Layout mldx = QsoCells::Layout::MacLoggerDX;
+    const QString before = strSQLTableName;
+    switch (lookUpTableName()) {
+    case Lookup::Failed:
+        reportFailedRefill(ListQueries::tableNameQuery(), MLDXdb ? MLDXdb->ErrorCode() : 0,
+                           MLDXdb ? MLDXdb->ErrorCause() : QString());
+        return false;
+    case Lookup::NoEntry:
+        // A log without any schema entry: the list shows what the schema
+        // names, which is nothing.
+        *statement = ListQueries::tableNameQuery();
+        return true;
+    case Lookup::Named:
+        break;
+    }
+    bSQLTableNameMissing = false;
+    if (*statement == ListQueries::tableNameQuery() || *statement == ListQueries::listQuery(mldx, before))
+        *statement = ListQueries::listQuery(mldx, strSQLTableName);
+    else if (*statement == ListQueries::searchQuery(mldx, before))
+        *statement = ListQueries::searchQuery(mldx, strSQLTableName);
+    return true;
 }
 
 } // namespace
@@ -46,19 +97,19 @@ void OpenDatabase()
 {
     const QsoCells::Layout layout = QsoCells::layoutFor(strSQLRSD);
     strSQLPattern = QString();
+    bSQLTableNameMissing = false;
     if (layout == QsoCells::Layout::MacLoggerDX) {
         strSQL = ListQueries::tableNameQuery();
-        recSetMLDXDB = MLDXdb ? MLDXdb->SQLSelect(strSQL) : nullptr;
+        const Lookup found = lookUpTableName();
         // A log without any schema entry names no table either.
-        if (!recSetMLDXDB || recSetMLDXDB->atEnd()) {
-            Dialogs::get().MsgBox(QStringLiteral("Error in SQL String in winMain-Open: ") + strSQL);
+        if (found != Lookup::Named) {
+            bSQLTableNameMissing = true;
+            QString text = QStringLiteral("Error in SQL String in winMain-Open: ") + strSQL;
+            if (found == Lookup::Failed && MLDXdb && !MLDXdb->ErrorCause().isEmpty())
+                text += QStringLiteral("\n\n") + MLDXdb->ErrorCause();
+            Dialogs::get().MsgBox(text);
             return;
         }
-        strSQLTableName = recSetMLDXDB->IdxField(1);
-        // Read to the end: a statement left open would hold a read lock on
-        // the log and keep the logging program from writing to it.
-        while (!recSetMLDXDB->atEnd())
-            recSetMLDXDB->MoveNext();
     }
     strSQL = ListQueries::listQuery(layout, strSQLTableName);
     // Reached once: when no main window is open this makes one, and when its
@@ -81,14 +132,23 @@ void UpdateListBox(const QString& sql)
                               QStringLiteral("\n\nChoose it again in the preferences and save them."));
         return;
     }
+    // No statement runs with a table name that was never found.
+    QString statement = sql;
+    if (bSQLTableNameMissing && QsoCells::layoutFor(strSQLRSD) == QsoCells::Layout::MacLoggerDX) {
+        const bool listStatement = sql == strSQL;
+        if (!lookUpAgain(&statement))
+            return;
+        if (listStatement)
+            strSQL = statement;
+    }
     // Only the search statement has a parameter; a list statement set without
     // clearing the pattern runs as it is.
     QStringList binds;
-    if (!strSQLPattern.isNull() && sql.contains(QLatin1Char('?')))
+    if (!strSQLPattern.isNull() && statement.contains(QLatin1Char('?')))
         binds << strSQLPattern;
-    std::unique_ptr<RecordSet> rs = MLDXdb ? MLDXdb->SQLSelect(sql, binds) : nullptr;
+    std::unique_ptr<RecordSet> rs = MLDXdb ? MLDXdb->SQLSelect(statement, binds) : nullptr;
     if (!rs) {
-        reportFailedRefill(sql, MLDXdb ? MLDXdb->ErrorCode() : 0);
+        reportFailedRefill(statement, MLDXdb ? MLDXdb->ErrorCode() : 0, MLDXdb ? MLDXdb->ErrorCause() : QString());
         return;
     }
     // Every row is read before the list changes: a read that fails on a
@@ -108,9 +168,10 @@ void UpdateListBox(const QString& sql)
         rows.add(cells.cells(), cells.count());
     }
     const int failed = rs->ErrorCode();
+    const QString cause = rs->ErrorCause();
     rs.reset(); // the log's read lock goes with it
     if (failed != 0) {
-        reportFailedRefill(sql, failed);
+        reportFailedRefill(statement, failed, cause);
         return;
     }
 

@@ -11,8 +11,6 @@
 
 namespace FileChecks {
 
-namespace {
-
 QString kindOf(mode_t mode)
 {
     if (S_ISREG(mode))
@@ -27,8 +25,12 @@ QString kindOf(mode_t mode)
         return QStringLiteral("a block device");
     if (S_ISSOCK(mode))
         return QStringLiteral("a socket");
+    if (S_ISLNK(mode))
+        return QStringLiteral("a link");
     return QStringLiteral("a special file");
 }
+
+namespace {
 
 // Opening cannot block (a FIFO) and takes no terminal; only ever done to a
 // path that stat found to be a regular file, since opening some devices

@@ -4,6 +4,7 @@
 // file is better explained by what is missing.
 #include <QByteArray>
 #include <QString>
+#include <sys/types.h>
 
 namespace FileChecks {
 
@@ -14,6 +15,10 @@ namespace FileChecks {
 // blocking and looked at again, so that one swapped for a FIFO meanwhile is
 // caught too.
 QString notAFile(const QString& path);
+
+// What a file of this mode (st_mode) is, as notAFile says it; empty for a
+// regular file.
+QString kindOf(mode_t mode);
 
 // Why nothing can be found at `path`: for a link whose target is missing, the
 // target and what of it is missing; otherwise the system's reason.

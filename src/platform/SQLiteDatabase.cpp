@@ -1,6 +1,7 @@
 #include "SQLiteDatabase.h"
 
 #include "FileChecks.h"
+#include "SQLiteFileGuard.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +12,10 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+QString failureCause(int errorCode, const QString& log);
+}
 
 // ----------------------------------------------------------------- RecordSet
 
@@ -32,6 +37,7 @@ void RecordSet::step()
         m_eof = true;
         m_errorCode = SQLITE_TOOBIG;
         m_errorMessage = QString::fromUtf8(sqlite3_errstr(SQLITE_TOOBIG));
+        m_errorCause = SQLiteDatabase::plainCause(SQLITE_TOOBIG);
         return;
     }
     const int rc = sqlite3_step(m_stmt);
@@ -41,8 +47,11 @@ void RecordSet::step()
     }
     m_eof = true;
     if (rc != SQLITE_DONE) {
-        m_errorCode = rc;
+        // The primary code alone would lose the cause: a log that needs
+        // recovery is only "read-only".
+        m_errorCode = sqlite3_extended_errcode(m_db);
         m_errorMessage = QString::fromUtf8(sqlite3_errmsg(m_db));
+        m_errorCause = failureCause(m_errorCode, QFile::decodeName(sqlite3_db_filename(m_db, "main")));
     }
 }
 
@@ -93,19 +102,47 @@ QString resolved(const QString& path)
 
 const char* const kSideFiles[] = {"-journal", "-wal", "-shm"};
 
+// The sentence for `path`, the log or a file SQLite keeps beside it, being
+// something other than a regular file.
+QString notAFileText(const QString& log, const QString& path, const QString& kind)
+{
+    const QString base = resolved(log);
+    for (const char* suffix : kSideFiles)
+        if (path == base + QLatin1String(suffix))
+            return QStringLiteral("%1, which SQLite keeps beside the log, is %2, not a file.").arg(path, kind);
+    return QStringLiteral("%1 is %2, not a file.").arg(path == base ? log : path, kind);
+}
+
 // Only regular files are opened: a FIFO would block the open for ever and a
 // device would read without end. The same holds for the files beside the log.
+// Checked here by name, to say what stands there before SQLite opens
+// anything; SQLiteFileGuard holds SQLite to it at every open, later ones too.
 QString refuseNonFile(const QString& log)
 {
     if (const QString kind = FileChecks::notAFile(log); !kind.isEmpty())
-        return QStringLiteral("%1 is %2, not a file.").arg(log, kind);
+        return notAFileText(log, log, kind);
     const QString base = resolved(log);
     for (const char* suffix : kSideFiles) {
         const QString side = base + QLatin1String(suffix);
         if (const QString kind = FileChecks::notAFile(side); !kind.isEmpty())
-            return QStringLiteral("%1, which SQLite keeps beside the log, is %2, not a file.").arg(side, kind);
+            return notAFileText(log, side, kind);
     }
     return QString();
+}
+
+// The file that SQLite's opens refused since the guard was cleared, if any.
+QString refusedFile(const QString& log)
+{
+    const SQLiteFileGuard::Refusal r = SQLiteFileGuard::take();
+    return r.isEmpty() ? QString() : notAFileText(log, r.path, r.kind);
+}
+
+// A refused file explains a failure better than its code: SQLite takes a
+// journal it cannot open for one that needs recovery.
+QString failureCause(int errorCode, const QString& log)
+{
+    const QString refused = refusedFile(log);
+    return refused.isEmpty() ? SQLiteDatabase::plainCause(errorCode) : refused;
 }
 
 // SQLite's "unable to open database file" does not say which file. A log in
@@ -201,10 +238,11 @@ void SQLiteDatabase::Close()
     m_busyInARow = 0;
 }
 
-void SQLiteDatabase::setError(int code, const QString& message)
+void SQLiteDatabase::setError(int code, const QString& message, const QString& cause)
 {
     m_errorCode = code;
     m_errorMessage = message;
+    m_errorCause = cause;
 }
 
 bool SQLiteDatabase::isBusy(int errorCode)
@@ -273,15 +311,21 @@ bool SQLiteDatabase::Connect()
     setError(0, QString());
     const QString refused = refuseNonFile(m_file);
     if (!refused.isEmpty()) {
-        setError(SQLITE_CANTOPEN, withParagraph(QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN)), refused));
+        setError(SQLITE_CANTOPEN, withParagraph(QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN)), refused), refused);
         return false;
     }
     const auto fail = [this](sqlite3* db, int rc) {
+        if (const QString refused = refusedFile(m_file); !refused.isEmpty()) {
+            setError(SQLITE_CANTOPEN, withParagraph(QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN)), refused),
+                     refused);
+            sqlite3_close_v2(db);
+            return false;
+        }
         const int code = db ? sqlite3_extended_errcode(db) : rc;
         QString cause = plainCause(code);
         if ((code & 0xff) == SQLITE_CANTOPEN)
             cause = whichFileCannotOpen(m_file, db ? sqlite3_system_errno(db) : 0);
-        setError(code, withParagraph(QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)), cause));
+        setError(code, withParagraph(QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)), cause), cause);
         sqlite3_close_v2(db);
         return false;
     };
@@ -290,6 +334,8 @@ bool SQLiteDatabase::Connect()
     // leaving an empty database behind. The connection is used by the GUI
     // thread alone, so it goes without a mutex taken for every column read.
     const int flags = SQLITE_OPEN_READONLY | (m_readSettings ? SQLITE_OPEN_NOMUTEX : 0);
+    SQLiteFileGuard::install();
+    SQLiteFileGuard::clear();
     int rc = sqlite3_open_v2(QFile::encodeName(m_file).constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK)
         return fail(db, rc);
@@ -314,14 +360,17 @@ std::unique_ptr<RecordSet> SQLiteDatabase::SQLSelect(const QString& sql, const Q
         return nullptr;
     }
     m_steps = 0;
+    SQLiteFileGuard::clear();
     sqlite3_stmt* stmt = nullptr;
     const QByteArray text = sql.toUtf8();
     const char* tail = nullptr;
     int rc = sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &stmt, &tail);
     if (rc != SQLITE_OK || !stmt) {
-        setError(rc == SQLITE_OK ? SQLITE_MISUSE : sqlite3_extended_errcode(m_db),
+        const int code = rc == SQLITE_OK ? SQLITE_MISUSE : sqlite3_extended_errcode(m_db);
+        setError(code,
                  rc == SQLITE_OK ? QStringLiteral("The statement is empty.")
-                                 : QString::fromUtf8(sqlite3_errmsg(m_db)));
+                                 : QString::fromUtf8(sqlite3_errmsg(m_db)),
+                 rc == SQLITE_OK ? QString() : failureCause(code, connectedFilePath()));
         sqlite3_finalize(stmt);
         noteResult(m_errorCode);
         return nullptr;
@@ -346,7 +395,7 @@ std::unique_ptr<RecordSet> SQLiteDatabase::SQLSelect(const QString& sql, const Q
     std::unique_ptr<RecordSet> rs(new RecordSet(m_db, stmt, limits().textBytes));
     noteResult(rs->ErrorCode());
     if (rs->ErrorCode() != 0) {
-        setError(rs->ErrorCode(), rs->ErrorMessage());
+        setError(rs->ErrorCode(), rs->ErrorMessage(), rs->ErrorCause());
         return nullptr;
     }
     setError(0, QString());

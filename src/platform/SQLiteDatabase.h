@@ -26,9 +26,11 @@ public:
     const char* fieldUtf8(int index, int* length) const;
     bool fieldIsNull(int index) const;
 
-    // The error that ended the rows early (0 when they ended normally).
+    // The error that ended the rows early (0 when they ended normally), with
+    // SQLite's extended code, and its cause as SQLiteDatabase::ErrorCause says.
     int ErrorCode() const { return m_errorCode; }
     QString ErrorMessage() const { return m_errorMessage; }
+    QString ErrorCause() const { return m_errorCause; }
 
 private:
     friend class SQLiteDatabase;
@@ -41,6 +43,7 @@ private:
     bool m_eof = true;
     int m_errorCode = 0;
     QString m_errorMessage;
+    QString m_errorCause;
     qint64 m_maxTextBytes;
     mutable qint64 m_textBytes = 0; // handed out so far
 };
@@ -83,6 +86,11 @@ public:
 
     int ErrorCode() const { return m_errorCode; }
     QString ErrorMessage() const { return m_errorMessage; }
+    // What lies behind the last failure of a statement, for the operator,
+    // where SQLite's message does not say it: a file SQLite needed that is no
+    // regular file (which one, and what it is), or the sentence plainCause
+    // has for the code. Empty otherwise.
+    QString ErrorCause() const { return m_errorCause; }
 
     // Runs a SELECT with the texts in `binds` bound to its parameters in order.
     // Returns no result when the statement fails (ErrorCode/ErrorMessage tell why).
@@ -112,7 +120,7 @@ public:
 private:
     static constexpr int kStepsPerCall = 1000;
     static int progress(void* self);
-    void setError(int code, const QString& message);
+    void setError(int code, const QString& message, const QString& cause = QString());
     void setLimits(sqlite3* db);
     void noteResult(int errorCode);
 
@@ -121,6 +129,7 @@ private:
     sqlite3* m_db = nullptr;
     int m_errorCode = 0;
     QString m_errorMessage;
+    QString m_errorCause;
     qint64 m_steps = 0; // progress calls of the running statement
     int m_busyInARow = 0;
 };

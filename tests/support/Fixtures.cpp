@@ -51,6 +51,7 @@ void resetGlobals()
     recSetMLDXDB.reset();
     MLDXdb.reset();
     strSQLTableName.clear();
+    bSQLTableNameMissing = false;
     strSQL.clear();
     strSQLPattern = QString();
     strCall.clear();
