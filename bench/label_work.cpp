@@ -21,6 +21,11 @@
 //   fill     peak heap while an emptied list is filled, above the heap before
 //   refill   the same for a list that holds those rows already
 //   list     the bytes the list's rows hold (characters and cell offsets)
+// Then, for a log of 100 QSOs of which one has a call, a mode and an RST of
+// 1, 10 and 50 MB each (a damaged or hostile log), a click on that row in
+// Single QSO and in Multi QSO, until the events it leaves have run: the
+// median time, the peak heap above the heap before, and the characters of
+// the label it composed. A largest log of 0 gives only these figures.
 //
 // Peak heap: this program puts its own malloc, calloc, realloc, free and the
 // aligned forms in front of glibc's, which they call, and keeps the sum of
@@ -50,6 +55,7 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <atomic>
+#include <sqlite3.h>
 #include <cerrno>
 #include <cstring>
 #include <malloc.h>
@@ -209,16 +215,57 @@ void refill()
     QCoreApplication::processEvents();
 }
 
-// A Ctrl-click on a row, as the operator adds it to the selection.
-void ctrlClick(int row)
+// A click on a row; with Ctrl, as the operator adds it to the selection.
+void click(int row, Qt::KeyboardModifiers modifiers)
 {
     QWidget* viewport = list()->viewport();
     const QPoint at = list()->visualRect(list()->model()->index(row, 0)).center();
     const QPoint global = viewport->mapToGlobal(at);
-    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, modifiers);
     QApplication::sendEvent(viewport, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::ControlModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, modifiers);
     QApplication::sendEvent(viewport, &release);
+}
+
+void ctrlClick(int row)
+{
+    click(row, Qt::ControlModifier);
+}
+
+// A made-up log whose newest QSO has a call, a mode and an RST of `bytes`
+// each, connected as the program connects its log.
+void openEnormousLog(const QString& path, qint64 bytes)
+{
+    DemoLog::Options o;
+    o.count = 100;
+    QString error;
+    sqlite3* db = nullptr;
+    const QByteArray sql = QStringLiteral(
+        "UPDATE qso_table SET call = substr(replace(hex(zeroblob(%1)), '00', 'K1AB'), 1, %2), "
+        "mode = substr(replace(hex(zeroblob(%1)), '00', 'SSB '), 1, %2), "
+        "rst_sent = substr(replace(hex(zeroblob(%1)), '00', '59'), 1, %2) "
+        "WHERE rowid = (SELECT rowid FROM qso_table ORDER BY qso_start DESC LIMIT 1)")
+                               .arg(bytes / 2 + 1)
+                               .arg(bytes)
+                               .toUtf8();
+    // Writing it takes more than the heap that the program's statements may
+    // take; the bound is back in place before the program reads the log.
+    const sqlite3_int64 limit = sqlite3_hard_heap_limit64(-1);
+    sqlite3_hard_heap_limit64(0);
+    if (!DemoLog::write(path, o, &error) || sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK ||
+        sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "cannot make %s: %s %s\n", qPrintable(path), qPrintable(error),
+                     db ? sqlite3_errmsg(db) : "");
+        std::exit(1);
+    }
+    sqlite3_close(db);
+    sqlite3_hard_heap_limit64(limit);
+    modGlobals::recSetMLDXDB.reset();
+    modGlobals::MLDXdb = bench::connect(path);
+    modGlobals::strSQLRSD = QStringLiteral("SQL");
+    modGlobals::strSQLFileLocation = path;
+    modGlobals::OpenDatabase();
+    refill();
 }
 
 std::function<bool(QPrinter&)> toPdf(const QString& path)
@@ -388,6 +435,39 @@ int main(int argc, char** argv)
             std::printf("%9lld %14.1f %14.1f %14.1f\n", static_cast<long long>(m.count), m.fill, m.refill, m.list);
         else
             std::printf("%9lld %14s %14s %14.1f\n", static_cast<long long>(m.count), "n/a", "n/a", m.list);
+    }
+
+    std::printf("\n%-8s %9s %12s %14s %12s\n", "mode", "cell MB", "click ms", "peak heap MB", "label chars");
+    for (const int mb : {1, 10, 50}) {
+        const QString path = dir.filePath(QStringLiteral("enormous%1.sql").arg(mb));
+        openEnormousLog(path, qint64(mb) * 1000 * 1000);
+        for (const bool multi : {false, true}) {
+            (multi ? w->rbMultiQSO() : w->rbSingleQSO())->setChecked(true);
+            QCoreApplication::processEvents();
+            std::vector<double> times, peaks;
+            for (int i = 0; i < runs; ++i) {
+                list()->DeselectAll();
+                QCoreApplication::processEvents();
+                w->repaint();
+                heap::resetPeak();
+                const long long before = heap::live.load();
+                QElapsedTimer t;
+                t.start();
+                click(0, {});
+                QCoreApplication::processEvents();
+                times.push_back(msSince(t));
+                peaks.push_back(double(heap::peak.load() - before) / 1e6);
+            }
+            if (list()->SelCount() != 1 || modGlobals::strLabelText.isEmpty())
+                std::fprintf(stderr, "enormous: the click composed no label\n");
+            const QString peak = BENCH_COUNTS_HEAP ? QString::number(median(peaks), 'f', 1) : QStringLiteral("n/a");
+            std::printf("%-8s %9d %12.1f %14s %12lld\n", multi ? "multi" : "single", mb, median(times),
+                        qPrintable(peak), static_cast<long long>(modGlobals::strLabelText.size()));
+            std::fflush(stdout);
+        }
+        list()->DeleteAllRows();
+        QCoreApplication::processEvents();
+        bench::closeLog(path);
     }
     return 0;
 }

@@ -6,9 +6,13 @@
 //
 // Input: one byte of flags (bit 0: the logbook layout; bit 1: the multi-QSO
 // label; bits 2 to 4: the number of rows less one; bit 5: the rest is UTF-16,
-// so that any UTF-16 unit can occur, else UTF-8), then texts separated by
-// U+001F: own call, QSL word, QSL-via text, name, address 1, address 2, city,
-// country, county, grid square, then five cells per row.
+// so that any UTF-16 unit can occur, else UTF-8; bit 6: one text is repeated
+// beyond what a label takes of it, the one whose index the next byte gives,
+// modulo the count of texts), then texts separated by U+001F: own call, QSL
+// word, QSL-via text, name, address 1, address 2, city, country, county, grid
+// square, then five cells per row. A text beyond that bound gives the label
+// of its cut form, which is checked as above but not laid, to keep the runs
+// quick.
 #include "FuzzCheck.h"
 #include "LabelText.h"
 #include "StyledText.h"
@@ -118,9 +122,38 @@ void checkQslAndHeader(const Label& label, const QString& qslWord)
 
 struct Reader {
     QStringList parts;
+    qsizetype beyond = -1; // the text repeated beyond the bound
     qsizetype next = 0;
-    QString take() { return next < parts.size() ? parts[next++] : QString(); }
+    QString take()
+    {
+        const qsizetype i = next++;
+        const QString s = parts.value(i);
+        return i == beyond && !s.isEmpty() ? s.repeated(kMaxFieldLength / s.size() + 2) : s;
+    }
 };
+
+// The values as a label takes them.
+Inputs cut(Inputs in)
+{
+    for (QString* s : {&in.ownCall, &in.qslWord, &in.qslVia, &in.station.name, &in.station.addr1, &in.station.addr2,
+                       &in.station.cityEtc, &in.station.country, &in.station.county, &in.station.gridSquare})
+        *s = labelField(*s);
+    return in;
+}
+
+LabelText::QsoCells cut(const LabelText::QsoCells& c)
+{
+    return {labelField(c.call), labelDateTime(c.dateTime), labelField(c.frequency), labelField(c.mode),
+            labelField(c.rst)};
+}
+
+// Composing takes of each value what labelField takes, and no more.
+void checkCut(const Label& label, const Label& ofCut)
+{
+    FUZZ_CHECK(label.text == ofCut.text, label.text.left(200));
+    FUZZ_CHECK(label.runs == ofCut.runs);
+    FUZZ_CHECK(label.quantities.ownCallLength <= kMaxFieldLength && label.quantities.callLength <= kMaxFieldLength);
+}
 
 } // namespace
 
@@ -144,17 +177,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString layoutFlag = (flags & 1) ? QStringLiteral("RSD") : QStringLiteral("SQL");
     const bool multi = flags & 2;
     const int rowCount = multi ? int((flags >> 2) & 7) + 1 : 1;
+    const bool beyond = flags & 64;
+    if (beyond && size < 2)
+        return 0;
+    const size_t skip = beyond ? 2 : 1;
     QString all;
     if (flags & 32) {
-        std::vector<char16_t> units((size - 1) / 2 + 1);
-        std::memcpy(units.data(), data + 1, (units.size() - 1) * 2);
+        std::vector<char16_t> units((size - skip) / 2 + 1);
+        std::memcpy(units.data(), data + skip, (units.size() - 1) * 2);
         units.pop_back();
         all = QString(reinterpret_cast<const QChar*>(units.data()), qsizetype(units.size()));
     } else {
-        all = QString::fromUtf8(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
+        all = QString::fromUtf8(reinterpret_cast<const char*>(data + skip), qsizetype(size - skip));
     }
 
-    Reader in{all.split(QChar(0x1F))};
+    Reader in{all.split(QChar(0x1F)), beyond ? qsizetype(data[1] % (10 + 5 * rowCount)) : -1};
     Inputs inputs;
     inputs.layoutFlag = layoutFlag;
     inputs.ownCall = in.take();
@@ -178,10 +215,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         c.rst = in.take();
         rows << c;
     }
-    const QString viaUpper = inputs.qslVia.toUpper();
+    const QString viaUpper = labelField(inputs.qslVia).toUpper();
+    const QString qslWord = labelField(inputs.qslWord);
+    QList<LabelText::QsoCells> cutRows;
+    for (const LabelText::QsoCells& r : rows)
+        cutRows << cut(r);
 
     if (!multi) {
         const Label label = composeSingle(inputs, rows[0]);
+        checkCut(label, composeSingle(cut(inputs), cutRows[0]));
         const QString& t = label.text;
         checkRunsInside(label);
         FUZZ_CHECK(t.endsWith(QStringLiteral("\n\n")), t.right(40));
@@ -190,24 +232,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const int lines = inputs.station.addr2.isEmpty() ? 12 : 13;
         FUZZ_CHECK(t.count(kLineEnd) == lines, QString::number(t.count(kLineEnd)));
         checkHeadline(label, viaUpper);
-        checkQslAndHeader(label, inputs.qslWord);
+        checkQslAndHeader(label, qslWord);
         const Quantities& q = label.quantities;
         FUZZ_CHECK(QStringView(t).mid(q.addressBlockStart - 2, 2) == u"\n\n");
         FUZZ_CHECK(q.addressBlockStart - 2 + q.addressBlockLength == t.size() - 2);
-        checkLaid(label);
+        if (!beyond)
+            checkLaid(label);
     } else {
         const Label empty = composeMulti(inputs, rows, 0);
         FUZZ_CHECK(empty.text.isEmpty() && empty.runs.isEmpty());
         for (int n = 1; n <= rowCount; ++n) {
             const Label label = composeMulti(inputs, rows, n);
             const QString& t = label.text;
+            checkCut(label, composeMulti(cut(inputs), cutRows, n));
             checkRunsInside(label);
             // Headline, QSL line, empty, header, one line per QSO.
             FUZZ_CHECK(t.endsWith(kLineEnd) && !t.endsWith(QStringLiteral("\n\n")) , t.right(40));
             FUZZ_CHECK(t.count(kLineEnd) == 4 + n, QString::number(t.count(kLineEnd)));
             checkHeadline(label, viaUpper);
-            checkQslAndHeader(label, inputs.qslWord);
-            if (n == rowCount)
+            checkQslAndHeader(label, qslWord);
+            if (n == rowCount && !beyond)
                 checkLaid(label);
         }
     }

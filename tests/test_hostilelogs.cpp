@@ -1024,8 +1024,11 @@ private slots:
         QVERIFY(!shot.isNull());
 
         compose(0);
-        QVERIFY(modGlobals::strLabelText.startsWith(QStringLiteral("Q1ABC Confirms 2 Way QSO With ") + call + u'\n'));
-        QVERIFY(modGlobals::strLabelText.contains(u' ' + rst + QStringLiteral("    ") + mode + u'\n'));
+        // The label takes the start of each cell, more than the print block shows.
+        const qsizetype k = LabelText::kMaxFieldLength;
+        QVERIFY(modGlobals::strLabelText.startsWith(QStringLiteral("Q1ABC Confirms 2 Way QSO With ") + call.left(k) +
+                                                    u'\n'));
+        QVERIFY(modGlobals::strLabelText.contains(u' ' + rst.left(k) + QStringLiteral("    ") + mode.left(k) + u'\n'));
         QCOMPARE(winMain()->textAreaVisible()->toPlainText(), modGlobals::strLabelText);
         QCOMPARE(winHidden()->textAreaLabel()->toPlainText(), modGlobals::strLabelText);
         // Lines break at blanks only: breaking a megabyte word anywhere took minutes.
@@ -1042,11 +1045,11 @@ private slots:
             const RecordedBlock& b = recorder.jobs[0].blocks[0];
             QCOMPARE(b.text, modGlobals::strLabelText);
             QCOMPARE(QRectF(b.x, b.y, b.width, b.height), QRectF(5, 20, 540, 648));
-            // The call in red, bold, at the emphasis size, all of it.
+            // The call in red, bold, at the emphasis size, all the label takes of it.
             const RecordedRun* red = b.runAt(31);
             QVERIFY(red);
             QCOMPARE(red->start, 29);
-            QCOMPARE(red->length, int(call.size()) + 1);
+            QCOMPARE(red->length, int(k) + 1);
             QVERIFY(red->bold);
             QCOMPARE(red->pointSize, 10.0);
             QCOMPARE(red->colour, QColor(255, 0, 0));

@@ -13,6 +13,7 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTextLayout>
+#include <algorithm>
 
 using namespace LabelText;
 using StyledText::CharStyle;
@@ -435,6 +436,115 @@ private slots:
         QFETCH(bool, same);
         QCOMPARE(LabelText::sameCall(a, b), same);
         QCOMPARE(LabelText::sameCall(b, a), same);
+    }
+
+    // What a label takes of a value: all of it up to the bound, its start
+    // beyond, however the text is held (the list keeps ASCII cells as
+    // Latin-1, others as UTF-16); a surrogate pair is not split.
+    void labelFieldAtTheBound_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("taken");
+        const qsizetype k = kMaxFieldLength;
+        const QString pair = QStringLiteral("\U0001F600");
+        const auto pairs = [&pair](qsizetype n) { return pair.repeated(n); };
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("a real call") << QStringLiteral("Q4XYZ") << QStringLiteral("Q4XYZ");
+        QTest::newRow("at the bound") << QString(k, u'a') << QString(k, u'a');
+        QTest::newRow("one beyond") << QString(k, u'a') + u'b' << QString(k, u'a');
+        QTest::newRow("far beyond") << QString(100 * k, u'a') << QString(k, u'a');
+        QTest::newRow("Latin-1 far beyond") << QString(10 * k, u'\u00e9') << QString(k, u'\u00e9');
+        QTest::newRow("three UTF-8 bytes far beyond") << QString(10 * k, u'\u20ac') << QString(k, u'\u20ac');
+        QTest::newRow("pair ending at the bound") << QString(k - 2, u'a') + pair + u'b' << QString(k - 2, u'a') + pair;
+        QTest::newRow("pair across the bound") << QString(k - 1, u'a') + pair << QString(k - 1, u'a');
+        QTest::newRow("pairs far beyond") << pairs(10 * k) << pairs(k / 2);
+        QTest::newRow("pairs across the bound, far beyond") << u'a' + pairs(10 * k) << u'a' + pairs(k / 2 - 1);
+    }
+
+    void labelFieldAtTheBound()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, taken);
+        QCOMPARE(labelField(value), taken);
+        const QByteArray utf8 = value.toUtf8();
+        QCOMPARE(labelField(QUtf8StringView(utf8)), taken);
+        const bool latin1 = std::all_of(value.cbegin(), value.cend(), [](QChar c) { return c.unicode() < 0x100; });
+        if (latin1) {
+            const QByteArray bytes = value.toLatin1();
+            QCOMPARE(labelField(QLatin1StringView(bytes)), taken);
+        }
+    }
+
+    // Of a date-and-time cell far longer than a label takes, both ends stay:
+    // the QSO line shows its date and its time as it would of the whole cell.
+    void labelDateTimeKeepsBothEnds_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("qsoLine");
+        const qsizetype k = kMaxFieldLength;
+        QTest::newRow("MacLoggerDX, real") << "SQL" << "2021-03-14 18:05:32"
+                                           << d("2021-03-14····18:05:32···14.074·····59·····SSB");
+        QTest::newRow("MacLoggerDX, one beyond")
+            << "SQL" << QStringLiteral("2021-03-14") + QString(k - 17, u'x') + QStringLiteral("18:05:32")
+            << d("2021-03-14····18:05:32···14.074·····59·····SSB");
+        QTest::newRow("logbook, far beyond")
+            << "RSD" << QStringLiteral("2021-03-14") + QString(100 * k, u'-') + QStringLiteral("  18:05")
+            << d("2021-03-14····18:05······14.074·····59·····SSB");
+        QTest::newRow("logbook, non-ASCII far beyond")
+            << "RSD" << QStringLiteral("2021-03-14") + QString(10 * k, u'\u20ac') + QStringLiteral("  18:05")
+            << d("2021-03-14····18:05······14.074·····59·····SSB");
+    }
+
+    void labelDateTimeKeepsBothEnds()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QString, cell);
+        QFETCH(QString, qsoLine);
+        const QByteArray utf8 = cell.toUtf8();
+        for (const QString& taken : {labelDateTime(cell), labelDateTime(QUtf8StringView(utf8))}) {
+            QVERIFY(taken.size() <= kMaxFieldLength);
+            QVERIFY(cell.startsWith(taken.left(kMaxFieldLength / 2)));
+            QVERIFY(cell.endsWith(taken.right(kMaxFieldLength / 2)));
+            QsoCells row = singleRow();
+            row.dateTime = taken;
+            QCOMPARE(singleQsoLine(row, layout), qsoLine);
+        }
+        QsoCells row = singleRow();
+        row.dateTime = cell;
+        QCOMPARE(singleQsoLine(row, layout), qsoLine);
+        Inputs in = singleExample();
+        in.layoutFlag = layout;
+        QCOMPARE(composeSingle(in, row).text.section(u'\n', 3, 3), qsoLine);
+    }
+
+    // A call at the bound and beyond: the runs that follow it stay on it.
+    void callAtTheBound_data()
+    {
+        QTest::addColumn<qsizetype>("length");
+        QTest::newRow("at the bound") << kMaxFieldLength;
+        QTest::newRow("one beyond") << kMaxFieldLength + 1;
+        QTest::newRow("far beyond") << 64 * kMaxFieldLength;
+    }
+
+    void callAtTheBound()
+    {
+        QFETCH(qsizetype, length);
+        QsoCells row = singleRow();
+        row.call = QString(length, u'K');
+        const QString call(std::min(length, kMaxFieldLength), u'K');
+        const Label single = composeSingle(singleExample(), row);
+        QCOMPARE(single.text.section(u'\n', 0, 0), QStringLiteral("Q1ABC Confirms 2 Way QSO With ") + call);
+        QCOMPARE(single.quantities.callLength, int(call.size()));
+        QCOMPARE(single.text.section(u'\n', 5, 5), d("PSE·QSL!····Middlesex·County,·Grid·Square:·FN42"));
+        QCOMPARE(single.text.mid(single.quantities.qslLineStart, 7), QStringLiteral("PSE QSL"));
+        QList<QsoCells> rows = multiRows();
+        for (QsoCells& r : rows)
+            r.call = row.call;
+        const Label multi = composeMulti(multiExample(), rows, 2);
+        QCOMPARE(multi.text.section(u'\n', 0, 0), QStringLiteral("N0CALL Confirms 2 Way QSO With ") + call);
+        QCOMPARE(multi.text.mid(multi.quantities.qslLineStart, 7), QStringLiteral("PSE QSL"));
+        QCOMPARE(multi.text.mid(multi.quantities.headerRunStart + 1, kColumnHeader.size()), kColumnHeader);
     }
 
     void qsoLineColumns_data()

@@ -176,7 +176,9 @@ private slots:
         }
         list()->SetSelected(1, true);
         modGlobals::FormatTextSingleQSO(1);
-        QVERIFY(modGlobals::strLabelText.contains(station.name + QStringLiteral("\n12 Elm Street\n")));
+        // The label takes the start of the name, more than the print block shows.
+        QVERIFY(modGlobals::strLabelText.contains(u'\n' + station.name.left(LabelText::kMaxFieldLength) +
+                                                  QStringLiteral("\n12 Elm Street\n")));
         QVERIFY(modGlobals::strLabelText.endsWith(QStringLiteral("Farawayland\n\n")));
         scripted().clear();
         printAndCheck(centered ? QStringLiteral("centered") : QStringLiteral("slot"),

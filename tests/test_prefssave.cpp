@@ -4,6 +4,7 @@
 #include "Fixtures.h"
 #include "MainWindowFixture.h"
 #include "TestMain.h"
+#include "Watchdog.h"
 
 #include "ListBox.h"
 #include "PrefsFormat.h"
@@ -235,6 +236,88 @@ private slots:
         QCOMPARE(w->stattxtQSL()->text(), QStringLiteral("PSE QSL"));
         QCOMPARE(w->textAreaVisible()->toPlainText(), QString());
         QCOMPARE(winHidden()->textAreaLabel()->toPlainText(), QString());
+    }
+
+    // Values so long that the file would be larger than the reader takes,
+    // and values that make it exactly as large: a file Save writes can
+    // always be read again. Sizes count bytes, so characters of two, three
+    // and four bytes count as such.
+    void overLongValues_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("unit");  // the value is made of it
+        QTest::addColumn<qint64>("beyond"); // bytes of the file beyond the bound
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("Name at the bound") << 2 << "a" << qint64(0) << "";
+        QTest::newRow("Name of two-byte characters at the bound") << 2 << "\u00e9" << qint64(0) << "";
+        QTest::newRow("Name of four-byte characters at the bound") << 2 << "\U0001F600" << qint64(0) << "";
+        const char* const captions[] = {"SQL File Location", "Call", "Name", "Address 1", "Address 2",
+                                        "City, State, Zip", "Country", "County", "Grid Square"};
+        for (int i = 0; i < 9; ++i)
+            QTest::addRow("%s one byte beyond", captions[i]) << i << "a" << qint64(1) << captions[i];
+        QTest::newRow("Name of two-byte characters beyond") << 2 << "\u00e9" << qint64(1) << "Name";
+        QTest::newRow("Address 1 of three-byte characters beyond") << 3 << "\u20ac" << qint64(2) << "Address 1";
+        QTest::newRow("County of four-byte characters beyond") << 7 << "\U0001F600" << qint64(3) << "County";
+        QTest::newRow("Name far beyond") << 2 << "a" << PrefsFormat::MaxFileBytes / 10 << "Name";
+    }
+
+    void overLongValues()
+    {
+        QFETCH(int, field);
+        QFETCH(QString, unit);
+        QFETCH(qint64, beyond);
+        QFETCH(QString, caption);
+        ui::winMain* w = winMain();
+        QVERIFY(!w->isClosed());
+        const QStringList old = testsupport::stationFor(m_startLog);
+        const QByteArray before = prefsFileBytes();
+        QCOMPARE(before, fileOf(old));
+        // A value that makes the file MaxFileBytes + beyond bytes long.
+        QStringList values = old;
+        values[field].clear();
+        const qint64 room = PrefsFormat::MaxFileBytes + beyond - fileOf(values).size();
+        const qint64 unitBytes = unit.toUtf8().size();
+        values[field] = unit.repeated(room / unitBytes) + QString(room % unitBytes, u'a');
+        const QByteArray file = fileOf(values);
+        QCOMPARE(file.size(), PrefsFormat::MaxFileBytes + beyond);
+        ui::winPreferences* p = openPrefs(values);
+        QVERIFY(p);
+        QLineEdit* const fields[] = {p->textSQLFileLocation(), p->textCall(),    p->textName(),
+                                     p->textAddr1(),           p->textAddr2(),   p->textCityEtc(),
+                                     p->textCountry(),         p->TextCounty(), p->TextGridSquare()};
+        QCOMPARE(fields[field]->text(), values[field]);
+        scripted().clear();
+        {
+            testsupport::Watchdog dog("Save of an over-long value");
+            QTest::mouseClick(p->butSave(), Qt::LeftButton);
+        }
+        if (beyond <= 0) {
+            // Written, read back, and the window closed.
+            QCOMPARE(scripted().log(), QStringList());
+            QVERIFY(p->isClosed());
+            QVERIFY(prefsFileBytes() == file);
+            QCOMPARE(memory(), values);
+        } else {
+            // Refused with the reason; the file and the edits are kept.
+            QCOMPARE(scripted().messages(),
+                     QStringList{QStringLiteral("Problem Saving Preferences File %1\n\nIt would be %2 bytes long, "
+                                                "more than the 1048576 bytes such a file can have; the %3 alone takes "
+                                                "%4 of them. Shorten it and save again: the file is left as it was.")
+                                     .arg(testsupport::prefsFilePath())
+                                     .arg(file.size())
+                                     .arg(caption)
+                                     .arg(values[field].toUtf8().size())});
+            QCOMPARE(testsupport::openPrefsWindow(), p);
+            QCOMPARE(fields[field]->text(), values[field]);
+            QVERIFY(prefsFileBytes() == before);
+            QCOMPARE(openWinMain(), w);
+            QCOMPARE(w->statTxtMyCall()->text(), old[1]);
+        }
+        // The program starts again from what is on disk.
+        scripted().clear();
+        QVERIFY(modGlobals::ReadPrefsFile());
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(memory(), beyond <= 0 ? values : old);
     }
 
     // A MacLoggerDX log whose schema names no table: Save writes and reads

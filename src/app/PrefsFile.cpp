@@ -18,9 +18,6 @@ namespace {
 
 const QString kPrefsName = QStringLiteral("com.Quenbrook.Brevito.plist");
 const QString kOldPrefsName = QStringLiteral("com.Quenbrook.Brevito.com");
-// Nine short lines: no preferences file comes near this, and a bound keeps a
-// huge file or one that never ends out of memory.
-constexpr qint64 kMaxPrefsBytes = qint64(1) << 20;
 
 QString& property(PrefsFormat::Key k)
 {
@@ -93,6 +90,30 @@ QString replaceFile(const QString& path, const QByteArray& bytes)
     }
     return out.commit() ? QString() : out.errorString();
 }
+
+// Why a file of `size` bytes is not written: it names the field whose value
+// takes the most of it, as the preferences window captions it.
+QString tooLarge(const PrefsFormat::Values& values, qint64 size)
+{
+    static const char* const captions[PrefsFormat::KeyCount] = {
+        "SQL File Location", "Call", "Name", "Address 1", "Address 2", "City, State, Zip", "Country", "County",
+        "Grid Square"};
+    int longest = 0;
+    qint64 longestBytes = -1;
+    for (int i = 0; i < PrefsFormat::KeyCount; ++i) {
+        const qint64 n = PrefsFormat::flattenLineEnds(values[i]).toUtf8().size();
+        if (n > longestBytes) {
+            longest = i;
+            longestBytes = n;
+        }
+    }
+    return QStringLiteral("It would be %1 bytes long, more than the %2 bytes such a file can have; the %3 alone "
+                          "takes %4 of them. Shorten it and save again: the file is left as it was.")
+        .arg(size)
+        .arg(PrefsFormat::MaxFileBytes)
+        .arg(QLatin1String(captions[longest]))
+        .arg(longestBytes);
+}
 } // namespace
 
 bool WritePrefsFile()
@@ -105,7 +126,10 @@ bool WritePrefsFile()
     PrefsFormat::Values values;
     for (int i = 0; i < PrefsFormat::KeyCount; ++i)
         values[i] = property(PrefsFormat::Key(i));
-    const QString reason = replaceFile(path, PrefsFormat::formatFile(values).toUtf8());
+    // A file larger than the reader takes would lock the next start out.
+    const QByteArray bytes = PrefsFormat::formatFile(values).toUtf8();
+    const QString reason =
+        bytes.size() > PrefsFormat::MaxFileBytes ? tooLarge(values, bytes.size()) : replaceFile(path, bytes);
     g_lastWriteFailed = !reason.isEmpty();
     if (g_lastWriteFailed)
         Dialogs::get().MsgBox(QStringLiteral("Problem Saving Preferences File ") + path +
@@ -153,7 +177,7 @@ bool ReadPrefsFile()
     const QString prefsPath = PrefsFile.value_or(prefsFileInPreferencesFolder()).NativePath();
     QByteArray bytes;
     QString reason;
-    if (!FileChecks::readSmallFile(prefsPath, kMaxPrefsBytes, &bytes, &reason)) {
+    if (!FileChecks::readSmallFile(prefsPath, PrefsFormat::MaxFileBytes, &bytes, &reason)) {
         dlg.MsgBox(QStringLiteral("Problem Reading Preferences File ") + prefsPath + QStringLiteral("\n\n") + reason);
         return false;
     }

@@ -15,6 +15,11 @@ namespace PrefsFormat {
 enum class Key { SQLFile, Call, Name, Addr1, Addr2, CityEtc, Country, County, GridSqu };
 inline constexpr int KeyCount = 9;
 inline constexpr int KeyWidth = 7;
+// The largest file the reader takes, in bytes. Nine short lines come nowhere
+// near it; the bound keeps a huge file, or one that never ends, out of
+// memory. The writer writes no larger file, so that every file it writes can
+// be read again.
+inline constexpr qint64 MaxFileBytes = qint64(1) << 20;
 using Values = std::array<QString, KeyCount>;
 
 inline int index(Key k) { return int(k); }

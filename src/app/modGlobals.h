@@ -56,7 +56,8 @@ inline QString strLastOutputFile;            // empty when it chose a printer
 
 // Preferences file
 bool WritePrefsFile();
-// True when the last WritePrefsFile could not write the file (it said so).
+// True when the last WritePrefsFile left the file as it was (it said why): it
+// could not be written, or would have been too large to be read again.
 bool PrefsFileWriteFailed();
 bool ReadPrefsFile();
 // Preferences window close protocol; true keeps the window open.

@@ -29,10 +29,15 @@ LabelText::Inputs inputsFromWindow(ui::winMain* w)
     return in;
 }
 
+// As much of each cell as a label takes: a cell of megabytes in a damaged
+// log is not copied whole for a label that shows a line of it.
 LabelText::QsoCells cellsOf(const ListBox* list, int row)
 {
-    return LabelText::QsoCells{list->Cell(row, 0), list->Cell(row, 1), list->Cell(row, 2), list->Cell(row, 3),
-                               list->Cell(row, 4)};
+    return LabelText::QsoCells{LabelText::labelField(list->CellView(row, 0)),
+                               LabelText::labelDateTime(list->CellView(row, 1)),
+                               LabelText::labelField(list->CellView(row, 2)),
+                               LabelText::labelField(list->CellView(row, 3)),
+                               LabelText::labelField(list->CellView(row, 4))};
 }
 
 void layOnBothCopies(const LabelText::Label& label, ui::winMain* w)
@@ -76,9 +81,13 @@ void FormatTextMultiQSO()
     // them; a row of another station stops the loop, and the rows above it
     // are laid before its message, as they stand while the message is up.
     QList<LabelText::QsoCells> rows;
+    int first = -1;
     for (const int i : list->SelectedRows()) {
         rows.append(cellsOf(list, i));
-        if (rows.size() > 1 && !LabelText::sameCall(rows.last().call, rows.first().call)) {
+        if (first < 0)
+            first = i;
+        // The whole calls, not the parts a label takes.
+        if (rows.size() > 1 && !LabelText::sameCall(list->CellView(i, 0), list->CellView(first, 0))) {
             layOnBothCopies(LabelText::composeMulti(in, rows, rows.size() - 1), w);
             Dialogs::get().MsgBox(QStringLiteral("All Entries Must Be for the Same Call!"));
             ClearSelections();

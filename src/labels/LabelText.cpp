@@ -9,6 +9,7 @@
 #include <QTextEdit>
 #include <cmath>
 #include <optional>
+#include <type_traits>
 
 namespace LabelText {
 
@@ -28,25 +29,74 @@ QString oneLine(QString s)
     return s;
 }
 
-QsoCells oneLine(const QsoCells& r)
+// The first (or last) `n` UTF-16 units of a text, one fewer where the cut
+// would split a surrogate pair.
+QString headOf(QString s, qsizetype n)
 {
-    return QsoCells{oneLine(r.call), oneLine(r.dateTime), oneLine(r.frequency), oneLine(r.mode),
-                    oneLine(r.rst)};
+    if (s.size() <= n)
+        return s;
+    if (n > 0 && s[n - 1].isHighSurrogate() && s[n].isLowSurrogate())
+        --n;
+    s.truncate(n);
+    return s;
 }
 
-Station oneLine(const Station& s)
+QString tailOf(const QString& s, qsizetype n)
 {
-    return Station{oneLine(s.name),    oneLine(s.addr1),  oneLine(s.addr2),     oneLine(s.cityEtc),
-                   oneLine(s.country), oneLine(s.county), oneLine(s.gridSquare)};
+    if (s.size() <= n)
+        return s;
+    qsizetype from = s.size() - n;
+    if (s[from].isLowSurrogate() && s[from - 1].isHighSurrogate())
+        ++from;
+    return s.mid(from);
 }
 
-Inputs oneLine(const Inputs& in)
+// Enough of the start (or the end) of a long text to give more than `n`
+// UTF-16 units, converted without the rest. A UTF-16 unit takes at most
+// three bytes of UTF-8, so a character cut at the edge of the bytes taken
+// decodes beyond the units kept.
+QString partOf(QAnyStringView v, qsizetype n, bool atEnd)
+{
+    return v.visit([n, atEnd](auto s) -> QString {
+        using View = decltype(s);
+        if constexpr (std::is_same_v<View, QStringView>)
+            return (atEnd ? s.right(n + 1) : s.left(n + 1)).toString();
+        else if constexpr (std::is_same_v<View, QLatin1StringView>)
+            return atEnd ? QString(s.right(n)) : QString(s.left(n));
+        else
+            return QString::fromUtf8(atEnd ? s.right(3 * n + 4) : s.left(3 * n + 4));
+    });
+}
+
+// A view of at most this many code units is converted whole; a longer one
+// has more than kMaxFieldLength UTF-16 units, whatever its encoding.
+constexpr qsizetype kWholeBelow = 3 * kMaxFieldLength;
+
+// A value as the label takes it: bounded, and on one line.
+QString field(QAnyStringView value)
+{
+    return oneLine(labelField(value));
+}
+
+QsoCells fields(const QsoCells& r)
+{
+    return QsoCells{field(r.call), oneLine(labelDateTime(r.dateTime)), field(r.frequency), field(r.mode),
+                    field(r.rst)};
+}
+
+Station fields(const Station& s)
+{
+    return Station{field(s.name),    field(s.addr1),  field(s.addr2),     field(s.cityEtc),
+                   field(s.country), field(s.county), field(s.gridSquare)};
+}
+
+Inputs fields(const Inputs& in)
 {
     Inputs out = in;
-    out.ownCall = oneLine(in.ownCall);
-    out.qslWord = oneLine(in.qslWord);
-    out.qslVia = oneLine(in.qslVia);
-    out.station = oneLine(in.station);
+    out.ownCall = field(in.ownCall);
+    out.qslWord = field(in.qslWord);
+    out.qslVia = field(in.qslVia);
+    out.station = fields(in.station);
     return out;
 }
 
@@ -217,6 +267,23 @@ Quantities headlineQuantities(const Inputs& in, const QString& call)
 
 } // namespace
 
+QString labelField(QAnyStringView value)
+{
+    if (value.size() <= kWholeBelow)
+        return headOf(value.toString(), kMaxFieldLength);
+    return headOf(partOf(value, kMaxFieldLength, false), kMaxFieldLength);
+}
+
+QString labelDateTime(QAnyStringView cell)
+{
+    const qsizetype half = kMaxFieldLength / 2;
+    if (cell.size() <= kWholeBelow) {
+        const QString whole = cell.toString();
+        return whole.size() <= kMaxFieldLength ? whole : headOf(whole, half) + tailOf(whole, half);
+    }
+    return headOf(partOf(cell, half, false), half) + tailOf(partOf(cell, half, true), half);
+}
+
 Station Station::fromGlobals()
 {
     return Station{modGlobals::strName,    modGlobals::strAddr1,  modGlobals::strAddr2,
@@ -267,7 +334,7 @@ QString frequencyText(const QString& cell)
 
 QString singleQsoLine(const QsoCells& cells, const QString& layoutFlag)
 {
-    const QsoCells row = oneLine(cells);
+    const QsoCells row = fields(cells);
     const QsoFields f = qsoFields(row, layoutFlag);
     int fill = 4;
     switch (f.frequency.size()) {
@@ -284,7 +351,7 @@ QString singleQsoLine(const QsoCells& cells, const QString& layoutFlag)
 QString multiQsoLine(const QsoCells& cells, const QString& layoutFlag)
 {
     // The frequency is aligned on its right end (column 30) for 1 to 4 integer digits.
-    const QsoCells row = oneLine(cells);
+    const QsoCells row = fields(cells);
     const QsoFields f = qsoFields(row, layoutFlag);
     const qsizetype len = f.frequency.size();
     int gap = timeGap(layoutFlag);
@@ -301,8 +368,8 @@ QString multiQsoLine(const QsoCells& cells, const QString& layoutFlag)
 
 Label composeSingle(const Inputs& raw, const QsoCells& cells)
 {
-    const Inputs in = oneLine(raw);
-    const QsoCells row = oneLine(cells);
+    const Inputs in = fields(raw);
+    const QsoCells row = fields(cells);
     const Station& st = in.station;
     const QChar nl = kLineEnd;
 
@@ -345,10 +412,10 @@ Label composeMulti(const Inputs& raw, const QList<QsoCells>& rows, qsizetype cou
     count = std::min(count, rows.size());
     if (count < 1)
         return label;
-    const Inputs in = oneLine(raw);
+    const Inputs in = fields(raw);
     const Station& st = in.station;
     const QChar nl = kLineEnd;
-    const QString firstCall = oneLine(rows[0].call);
+    const QString firstCall = field(rows[0].call);
 
     const QString line1 = headline(in, firstCall);
     const QString line2 = qslLine(in.qslWord, st);
@@ -370,9 +437,9 @@ Label composeMulti(const Inputs& raw, const QList<QsoCells>& rows, qsizetype cou
     return label;
 }
 
-bool sameCall(const QString& a, const QString& b)
+bool sameCall(QAnyStringView a, QAnyStringView b)
 {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+    return QAnyStringView::compare(a, b, Qt::CaseInsensitive) == 0;
 }
 
 QString baseFontName()

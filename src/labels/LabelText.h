@@ -3,6 +3,7 @@
 // (list cells, control texts, station data) so it can be composed and checked
 // without any window. The routines in LabelFormat.cpp gather those values from
 // the main window and lay the result on the print copy and the preview.
+#include <QAnyStringView>
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -14,6 +15,12 @@ namespace LabelText {
 // Every line of a label ends with this one character.
 inline constexpr QChar kLineEnd = u'\n';
 inline constexpr int kMaxMultiQsoRows = 8;
+// The most of one value (a cell, a control's text, a station line) that a
+// label takes. No real call, mode, RST or station line comes near it, and it
+// is more than the whole print block holds at the print size (some 110
+// columns by 70 lines), so what is cut never shows. Laying out a value of
+// megabytes took seconds and gigabytes for each click.
+inline constexpr qsizetype kMaxFieldLength = 8192;
 
 inline constexpr float kPrintBaseSize = 8.0f;
 inline constexpr float kPrintEmphasisSize = 10.0f;
@@ -89,6 +96,14 @@ struct Label {
     Quantities quantities;
 };
 
+// A value as a label takes it: its first kMaxFieldLength characters (a
+// surrogate pair is not split). Only its start is read.
+QString labelField(QAnyStringView value);
+// The date-and-time cell as a label takes it: of a longer one, its first and
+// its last kMaxFieldLength / 2 characters, so the date at its start and the
+// time at its end stay what they are.
+QString labelDateTime(QAnyStringView cell);
+
 // Text pieces shared by both layouts.
 QString partnerPart(const QString& call, const QString& qslVia);
 QString countyPart(const Station& station);
@@ -99,7 +114,8 @@ QString frequencyText(const QString& cell);
 QString singleQsoLine(const QsoCells& row, const QString& layoutFlag);
 QString multiQsoLine(const QsoCells& row, const QString& layoutFlag);
 
-// The single-QSO label for one row.
+// The single-QSO label for one row. Each value is taken as labelField
+// (the date and time as labelDateTime) takes it.
 Label composeSingle(const Inputs& in, const QsoCells& row);
 
 // The multi-QSO label for the first `count` rows, which are the selected rows
@@ -108,8 +124,9 @@ Label composeSingle(const Inputs& in, const QsoCells& row);
 // (kMaxMultiQsoRows, sameCall against rows[0]). An empty result for count < 1.
 Label composeMulti(const Inputs& in, const QList<QsoCells>& rows, qsizetype count);
 
-// The same-station test of the multi-QSO label: calls compared ignoring case.
-bool sameCall(const QString& a, const QString& b);
+// The same-station test of the multi-QSO label: calls compared ignoring
+// case, whole, however long.
+bool sameCall(QAnyStringView a, QAnyStringView b);
 
 // "Monaco" when installed, else the system's fixed-pitch family so the blank
 // fill keeps the QSO fields under the column header.
