@@ -1,6 +1,7 @@
 // Reading and writing the preferences file, and connecting the log it names.
 #include "modGlobals.h"
 
+#include "CheckedSaveFile.h"
 #include "Dialogs.h"
 #include "FileChecks.h"
 #include "PrefsFormat.h"
@@ -10,7 +11,6 @@
 
 #include <QFileInfo>
 #include <QPointer>
-#include <QSaveFile>
 
 namespace modGlobals {
 
@@ -67,28 +67,17 @@ QString replaceFile(const QString& path, const QByteArray& bytes)
         return reason;
     // The old file is replaced only once the new one is complete on disk, so a
     // failure or a crash half-way leaves it as it was.
-    // Unbuffered, because a buffered QSaveFile takes a write cut short (a full
-    // disk) for success and commits the truncated file; writing the rest again
-    // gets the system's reason.
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    CheckedSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly)) {
         // A link is written through; one whose target's folder is missing cannot be.
         const QFileInfo info(path);
-        return info.isSymLink() && !info.exists() ? FileChecks::whyMissing(path) : out.errorString();
+        return info.isSymLink() && !info.exists() ? FileChecks::whyMissing(path) : out.failure();
     }
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const qint64 n = out.write(bytes.constData() + done, bytes.size() - done);
-        if (n <= 0)
-            break;
-        done += n;
+    if (out.write(bytes) != bytes.size()) {
+        out.cancel();
+        return out.failure();
     }
-    if (done < bytes.size()) {
-        reason = out.errorString();
-        out.cancelWriting();
-        return reason;
-    }
-    return out.commit() ? QString() : out.errorString();
+    return out.commit() ? QString() : out.failure();
 }
 
 // Why a file of `size` bytes is not written: it names the field whose value

@@ -1,5 +1,6 @@
 #include "PrintTarget.h"
 
+#include "CheckedSaveFile.h"
 #include "Dialogs.h"
 #include "PrinterSetup.h"
 
@@ -13,9 +14,6 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
-
-#include <cerrno>
-#include <unistd.h>
 
 namespace {
 PrintTarget::Factory& factory()
@@ -133,76 +131,6 @@ QString fileFailure(const QString& path, const QString& reason)
     return QStringLiteral("Could not print to the file \"%1\": %2").arg(QDir::toNativeSeparators(path), reason);
 }
 
-// Print to File: the PDF is written into a QSaveFile, so that it appears
-// whole or not at all. Every write is handed on at once and counted: a
-// buffered QSaveFile, or the PDF writer, which looks at no write's result,
-// would take a write cut short (a full disk) for success and commit the cut
-// file. The rest of a short write is written again for the system's reason,
-// and the file is synced to disk before it is committed.
-class PdfFile : public QIODevice {
-public:
-    explicit PdfFile(const QString& path) : m_file(path) {}
-
-    bool open(OpenMode mode) override
-    {
-        if (!m_file.open(mode | QIODevice::Unbuffered)) {
-            m_failure = m_file.errorString();
-            return false;
-        }
-        return QIODevice::open(mode | QIODevice::Unbuffered);
-    }
-
-    // Why the file could not be written; empty while nothing failed.
-    QString failure() const { return m_failure; }
-
-    // Puts the file in place of any older one of its name, once all of it is
-    // on disk; otherwise leaves the older file as it was.
-    bool commit()
-    {
-        QIODevice::close();
-        if (m_failure.isEmpty() && ::fsync(m_file.handle()) != 0 && errno != EINVAL)
-            m_failure = qt_error_string(errno); // EINVAL: a file that cannot be synced
-        if (!m_failure.isEmpty()) {
-            m_file.cancelWriting();
-            return false;
-        }
-        if (!m_file.commit()) {
-            m_failure = m_file.errorString();
-            return false;
-        }
-        return true;
-    }
-
-    void cancel()
-    {
-        QIODevice::close();
-        m_file.cancelWriting();
-    }
-
-protected:
-    qint64 readData(char*, qint64) override { return -1; }
-
-    qint64 writeData(const char* data, qint64 length) override
-    {
-        if (!m_failure.isEmpty())
-            return -1;
-        for (qint64 done = 0; done < length;) {
-            const qint64 n = m_file.write(data + done, length - done);
-            if (n <= 0) {
-                m_failure = m_file.error() != QFileDevice::NoError ? m_file.errorString()
-                                                                   : QStringLiteral("the file could not be written");
-                return -1;
-            }
-            done += n;
-        }
-        return length;
-    }
-
-private:
-    QSaveFile m_file;
-    QString m_failure;
-};
-
 QString printerFailure(const QPrinter& printer, const QString& reason)
 {
     return QStringLiteral("Could not print on the printer \"%1\": %2").arg(printer.printerName(), reason);
@@ -252,7 +180,7 @@ void PrintTarget::setFactory(Factory f)
 
 struct PrinterPrintTarget::Job {
     QPrinter* printer = nullptr;
-    std::unique_ptr<PdfFile> file;   // Print to File
+    std::unique_ptr<CheckedSaveFile> file; // Print to File, whole or not at all
     std::unique_ptr<QPdfWriter> pdf; // writes into `file`
     QPagedPaintDevice* device = nullptr; // the printer or the PDF writer
     bool grey = false;                   // grayscale, which the PDF writer does not do itself
@@ -279,7 +207,7 @@ bool PrinterPrintTarget::Open(PrinterSetup& setup)
     job->printer = &printer;
     if (printer.outputFormat() == QPrinter::PdfFormat) {
         const QString path = printer.outputFileName();
-        job->file = std::make_unique<PdfFile>(path);
+        job->file = std::make_unique<CheckedSaveFile>(path);
         if (!job->file->open(QIODevice::WriteOnly)) {
             m_failure = fileFailure(path, job->file->failure());
             return false;

@@ -54,7 +54,7 @@ public:
 void pixelSizesToPoints(QTextDocument& doc);
 
 // Draws on a QPrinter, in points from the printable area. Print to File is
-// written through a QSaveFile, every write checked: the PDF appears whole or
+// written through a CheckedSaveFile: the PDF appears whole or
 // not at all, also on a disk that fills at its last bytes, and a failed write
 // reports the system's reason, which QPrinter's own PDF output would swallow.
 class PrinterPrintTarget : public PrintTarget {
