@@ -2,9 +2,11 @@
 #include "ScriptedDialogs.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPageSetupDialog>
+#include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <cstdio>
@@ -88,6 +90,20 @@ bool QtDialogs::PrintDialog(QPrinter& printer)
 bool QtDialogs::PageSetupDialog(QPrinter& printer)
 {
     QPageSetupDialog dlg(&printer);
+    // On a CUPS printer, Qt's dialog opens on the queue's default paper,
+    // whatever the printer's page, and OK would take that paper: its list of
+    // papers is set to the printer's page.
+    if (auto* papers = dlg.findChild<QComboBox*>(QStringLiteral("pageSizeCombo"))) {
+        const QPageSize page = printer.pageLayout().pageSize();
+        for (int i = 0; i < papers->count(); ++i) {
+            const QVariant paper = papers->itemData(i);
+            if (paper.metaType() == QMetaType::fromType<QPageSize>() && paper.value<QPageSize>().key() == page.key()
+                && paper.value<QPageSize>().isEquivalentTo(page)) {
+                papers->setCurrentIndex(i);
+                break;
+            }
+        }
+    }
     return dlg.exec() == QDialog::Accepted;
 }
 

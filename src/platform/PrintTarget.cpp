@@ -6,6 +6,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
+#include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -199,8 +200,12 @@ bool PrinterPrintTarget::Open(PrinterSetup& setup)
     End();
     m_failure.clear();
     QPrinter& printer = setup.printer();
+    // The page in force for the run: the print dialog chooses the printer,
+    // not the paper, though Qt's puts the queue's default paper in its place.
+    const QPageLayout page = printer.pageLayout();
     if (!Dialogs::get().PrintDialog(printer))
         return false;
+    setup.HoldPage(page);
     // The label origins are measured from the printable area.
     printer.setFullPage(false);
     auto job = std::make_unique<Job>();

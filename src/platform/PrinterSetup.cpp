@@ -3,34 +3,77 @@
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QUrl>
 #include <QUrlQuery>
+
+namespace {
+
+// What the CUPS print engine sends with the job: pairs of option name and
+// value, where Qt's print dialog puts its options too.
+const auto CupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+
+bool onQueue(const QPrinter& printer)
+{
+    return printer.outputFormat() == QPrinter::NativeFormat && !printer.printerName().isEmpty();
+}
+
+QList<QPageSize> printersPages(const QPrinter& printer)
+{
+    return onQueue(printer) ? QPrinterInfo(printer).supportedPageSizes() : QList<QPageSize>();
+}
+
+// The printer's own page of the paper of `size`, invalid when it has none.
+// A queue may list one paper under two names ("Letter" and "AnsiA"): the
+// name asked for comes first, then the paper's standard name.
+QPageSize printersPage(const QPrinter& printer, const QPageSize& size)
+{
+    if (!size.isValid())
+        return QPageSize();
+    const QList<QPageSize> pages = printersPages(printer);
+    const QString standard = size.id() == QPageSize::Custom ? QString() : QPageSize::key(size.id());
+    for (const QString& key : {size.key(), standard})
+        for (const QPageSize& p : pages)
+            if (!key.isEmpty() && p.key() == key && p.isEquivalentTo(size))
+                return p;
+    for (const QPageSize& p : pages)
+        if (p.isEquivalentTo(size))
+            return p;
+    return QPageSize();
+}
+
+// A printer that cannot print as close to the edge as the layout asks keeps
+// its own minimum margins, on the layout's paper all the same.
+void place(QPrinter& printer, const QPageLayout& layout)
+{
+    if (printer.setPageLayout(layout))
+        return;
+    printer.setPageSize(layout.pageSize());
+    printer.setPageOrientation(layout.orientation());
+    printer.setPageMargins(layout.margins(), layout.units());
+}
+
+QString num(double v)
+{
+    return QString::number(v, 'g', 10);
+}
+
+} // namespace
 
 PrinterSetup::PrinterSetup() : m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
     // The margins are asked for explicitly: the labels are placed from the
     // printable area, so a driver's or the locale's default must not move them.
     const QMarginsF margins(DefaultMargin, DefaultMargin, DefaultMargin, DefaultMargin);
-    const QPageLayout sheet(QPageSize(QPageSize::Letter), QPageLayout::Portrait, margins, QPageLayout::Point);
-    if (!m_printer->setPageLayout(sheet)) {
-        // A printer that cannot print that close to the edge keeps its own
-        // minimum margins, on the sheet's paper all the same.
-        m_printer->setPageSize(QPageSize(QPageSize::Letter));
-        m_printer->setPageOrientation(QPageLayout::Portrait);
-        m_printer->setPageMargins(margins, QPageLayout::Point);
-    }
+    QPageSize letter(QPageSize::Letter);
+    if (const QPageSize own = printersPage(*m_printer, letter); own.isValid())
+        letter = own;
+    place(*m_printer, QPageLayout(letter, QPageLayout::Portrait, margins, QPageLayout::Point));
 }
 
 PrinterSetup::~PrinterSetup() = default;
-
-namespace {
-QString num(double v)
-{
-    return QString::number(v, 'g', 10);
-}
-}
 
 QString PrinterSetup::SetupString() const
 {
@@ -65,7 +108,14 @@ void PrinterSetup::SetSetupString(const QString& setup)
     const double h = q.queryItemValue(QStringLiteral("height")).toDouble(&okH);
     QPageSize size;
     const QString key = q.queryItemValue(QStringLiteral("paper"));
-    for (int id = 0; id <= int(QPageSize::LastPageSize) && key.size(); ++id) {
+    // The printer's own paper of that name, as a page setup on it chose it.
+    for (const QPageSize& p : printersPages(*m_printer)) {
+        if (key.size() && p.key() == key) {
+            size = p;
+            break;
+        }
+    }
+    for (int id = 0; id <= int(QPageSize::LastPageSize) && key.size() && !size.isValid(); ++id) {
         if (QPageSize::key(QPageSize::PageSizeId(id)) == key) {
             size = QPageSize(QPageSize::PageSizeId(id));
             break;
@@ -90,6 +140,8 @@ void PrinterSetup::SetSetupString(const QString& setup)
         if (all)
             margins = QMarginsF(v[0], v[1], v[2], v[3]);
     }
+    if (const QPageSize own = printersPage(*m_printer, size); own.isValid())
+        size = own;
     QPageLayout layout = m_printer->pageLayout();
     if (size.isValid())
         layout.setPageSize(size);
@@ -98,4 +150,29 @@ void PrinterSetup::SetSetupString(const QString& setup)
     layout.setMinimumMargins(QMarginsF(0, 0, 0, 0));
     layout.setMargins(margins);
     m_printer->setPageLayout(layout);
+}
+
+void PrinterSetup::HoldPage(const QPageLayout& page)
+{
+    QPageLayout layout = page;
+    const QPageSize own = printersPage(*m_printer, page.pageSize());
+    if (own.isValid())
+        layout.setPageSize(own);
+    place(*m_printer, layout);
+    if (!onQueue(*m_printer))
+        return;
+    // The queue's default paper would win over the page without a paper
+    // option of the job's own, and an option of the dialog's may name
+    // another paper: the page alone says which.
+    QPrintEngine* engine = m_printer->printEngine();
+    const QStringList options = engine->property(CupsOptions).toStringList();
+    QStringList kept;
+    for (int i = 0; i + 1 < options.size(); i += 2) {
+        const QString& name = options.at(i);
+        if (name != QLatin1String("PageSize") && name != QLatin1String("PageRegion") && name != QLatin1String("media"))
+            kept << name << options.at(i + 1);
+    }
+    if (own.isValid())
+        kept << QStringLiteral("PageSize") << own.key();
+    engine->setProperty(CupsOptions, kept);
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <memory>
 
+class QPageLayout;
 class QPrinter;
 
 class PrinterSetup {
@@ -21,6 +22,12 @@ public:
     // Loads a text made by SetupString. The empty text leaves the defaults;
     // unknown or damaged parts are ignored.
     void SetSetupString(const QString& setup);
+
+    // Makes `page` the page of the print job again, whatever paper a print
+    // dialog put in its place: named as the chosen printer names that paper,
+    // and with the job's own paper option saying the same, since a queue
+    // otherwise prints on its default paper.
+    void HoldPage(const QPageLayout& page);
 
 private:
     std::unique_ptr<QPrinter> m_printer;

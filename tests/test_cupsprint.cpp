@@ -1,0 +1,516 @@
+// Printing through Qt's own print and page-setup dialogs onto a real CUPS
+// queue whose default paper is A4, as an operator who only presses Print: the
+// A4Queue of a scheduler of the tests' own (scripts/test-cups), a cups-pdf
+// printer, whose PDFs are read back. cups-pdf writes them through
+// Ghostscript, whose fonts carry no text: the words of each label are counted
+// and their boxes compared with the sheet's labels, not their letters.
+#include "Fixtures.h"
+#include "MainWindowFixture.h"
+#include "PdfText.h"
+#include "TestMain.h"
+#include "Watchdog.h"
+
+#include "ListBox.h"
+#include "RecordingPrintTarget.h"
+#include "modGlobals.h"
+#include "winMain.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPageSetupDialog>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+
+using namespace testsupport;
+
+namespace {
+
+// Set by scripts/test: the folder of the tests' own scheduler. Inside
+// scripts/test these cases must run, not skip.
+const char* const SchedulerVar = "BREVITO_TEST_CUPS";
+
+QString schedulerDir()
+{
+    return qEnvironmentVariable(SchedulerVar);
+}
+
+QString pdfDir()
+{
+    return schedulerDir() + QStringLiteral("/pdf");
+}
+
+// Before anything reads them: only the tests' scheduler is talked to, and
+// the C locale of a fresh machine, whose paper is A4.
+const bool environment = [] {
+    if (!schedulerDir().isEmpty())
+        qputenv("CUPS_SERVER", (schedulerDir() + QStringLiteral("/cups.sock")).toLocal8Bit());
+    qputenv("LANG", "C.UTF-8");
+    qputenv("LC_ALL", "C.UTF-8");
+    return true;
+}();
+
+// The program's real print and page-setup dialogs; messages are answered
+// from the script, as in every test.
+class RealPrintDialogs : public ScriptedDialogs {
+public:
+    bool PrintDialog(QPrinter& printer) override { return m_qt.PrintDialog(printer); }
+    bool PageSetupDialog(QPrinter& printer) override { return m_qt.PageSetupDialog(printer); }
+
+private:
+    QtDialogs m_qt;
+};
+
+// Plays the operator at each modal dialog that comes up while it lives: the
+// action runs on it once, and must end it. A dialog still up after its
+// action has returned is cancelled, so that no case can hang.
+class DialogOperator : public QObject {
+public:
+    explicit DialogOperator(std::function<void(QDialog*)> action) : m_action(std::move(action))
+    {
+        connect(&m_timer, &QTimer::timeout, this, &DialogOperator::look);
+        m_timer.start(20);
+    }
+    int met = 0;
+    bool leftOpen = false;
+
+private:
+    void look()
+    {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!d || !d->isVisible() || m_acting.contains(d))
+            return;
+        if (m_handled.contains(d)) {
+            leftOpen = true;
+            d->reject();
+            return;
+        }
+        m_handled << d;
+        m_acting << d;
+        ++met;
+        // Not from within this timer's own call: a dialog that the action
+        // brings up is looked for by it as well.
+        QTimer::singleShot(0, this, [this, dialog = QPointer<QDialog>(d)] {
+            if (dialog)
+                m_action(dialog);
+            m_acting.removeAll(dialog);
+        });
+    }
+
+    std::function<void(QDialog*)> m_action;
+    QList<QPointer<QDialog>> m_handled;
+    QList<QPointer<QDialog>> m_acting; // whose action has not returned yet
+    QTimer m_timer;
+};
+
+QPushButton* button(QDialog* d, QDialogButtonBox::StandardButton which)
+{
+    const auto* box = d->findChild<QDialogButtonBox*>();
+    return box ? box->button(which) : nullptr;
+}
+
+// The operator who only presses Print in the print dialog; nothing else.
+void pressPrint(QDialog* d)
+{
+    if (!qobject_cast<QPrintDialog*>(d))
+        return;
+    if (QPushButton* print = button(d, QDialogButtonBox::Ok))
+        print->click();
+}
+
+// The operator who looks at the printer's properties first, confirms them
+// as they are, then presses Print.
+void lookAtPropertiesThenPrint(QDialog* d)
+{
+    if (!qobject_cast<QPrintDialog*>(d)) {
+        // The properties, shown from the print dialog.
+        if (QPushButton* ok = button(d, QDialogButtonBox::Ok))
+            ok->click();
+        return;
+    }
+    if (auto* properties = d->findChild<QPushButton*>(QStringLiteral("properties")))
+        properties->click(); // returns once they are confirmed
+    pressPrint(d);
+}
+
+// The label of a row and column of the sheet, in points from the paper's
+// edge: 4" x 2", the top margin 0.5", the left edges at 0.15625" and 4.34375".
+QRectF labelRect(int row, int column)
+{
+    return QRectF(column == 1 ? 11.25 : 312.75, 36 + 144 * (row - 1), 288, 144);
+}
+
+// Ghostscript's fonts give a word the box of the font's whole height, some
+// 2 pt above and below its letters; the first line of a label at row 4 starts
+// at the label's top edge.
+constexpr qreal Across = 1.5;
+constexpr qreal Down = 2.5;
+
+bool inside(const QRectF& label, const PdfWord& w)
+{
+    return label.adjusted(-Across, -Down, Across, Down).contains(w.box);
+}
+
+QString describe(const PdfWord& w)
+{
+    return QStringLiteral("a word of page %1 at %2, %3 to %4, %5")
+        .arg(w.page)
+        .arg(w.box.left())
+        .arg(w.box.top())
+        .arg(w.box.right())
+        .arg(w.box.bottom());
+}
+
+int wordCount(const QString& text)
+{
+    return text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts).size();
+}
+
+ListBox* list()
+{
+    return winMain()->lbDBViewer();
+}
+
+void setPopups(int row, int column)
+{
+    winMain()->popupRow()->setCurrentText(QString::number(row));
+    winMain()->popupColumn()->setCurrentText(QString::number(column));
+}
+
+StationData station()
+{
+    StationData s;
+    s.call = QStringLiteral("KB1ABC");
+    s.name = QStringLiteral("Sam Sample");
+    s.addr1 = QStringLiteral("12 Elm Street");
+    s.addr2 = QStringLiteral("Apartment 4");
+    s.cityEtc = QStringLiteral("Anytown, MA 01234");
+    s.country = QStringLiteral("USA");
+    return s;
+}
+
+QList<QsoRow> qsos(int count)
+{
+    QList<QsoRow> rows;
+    for (int i = 0; i < count; ++i)
+        rows << QsoRow{QStringLiteral("VE3X%1").arg(QChar(u'A' + i)) + (i % 2 ? QStringLiteral("Z") : QString()),
+                       1700000000 + 3600 * (count - i), 14.074, QStringLiteral("FT8"), QStringLiteral("59")};
+    return rows;
+}
+
+} // namespace
+
+class TestCupsPrint : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    int m_files = 0;
+
+    void open(int count)
+    {
+        const QString log = m_dir.filePath(QStringLiteral("log%1.sql").arg(++m_files));
+        QVERIFY(writeMldxLog(log, qsos(count)));
+        openMainWindow(log, station());
+        QCOMPARE(list()->ListCount(), count);
+        scripted().clear();
+    }
+
+    // Prints the selection with the real print dialog, in which the operator
+    // presses Print (having looked at the printer's properties, or not), and
+    // waits for the queue to write its PDF.
+    // Waits until the queue has no job left: cups-pdf has written each PDF.
+    void waitForQueue()
+    {
+        QDeadlineTimer deadline(120000);
+        for (;;) {
+            QProcess lpstat;
+            lpstat.start(QStringLiteral("lpstat"), {QStringLiteral("-o")});
+            QVERIFY(lpstat.waitForFinished(30000));
+            QVERIFY2(lpstat.exitCode() == 0, lpstat.readAllStandardError().constData());
+            if (lpstat.readAllStandardOutput().trimmed().isEmpty())
+                return;
+            QVERIFY2(!deadline.hasExpired(), "the queue did not finish its jobs");
+            QTest::qWait(100);
+        }
+    }
+
+    void print(QString& pdf, bool properties = false)
+    {
+        waitForQueue();
+        if (QTest::currentTestFailed())
+            return;
+        for (const QString& f : QDir(pdfDir()).entryList(QDir::Files))
+            QVERIFY(QFile::remove(pdfDir() + u'/' + f));
+        {
+            DialogOperator op(properties ? lookAtPropertiesThenPrint : pressPrint);
+            modGlobals::PrintInfo();
+            QCOMPARE(op.met, properties ? 2 : 1);
+            QVERIFY(!op.leftOpen);
+        }
+        QCOMPARE(scripted().messages(), QStringList());
+        waitForQueue();
+        if (QTest::currentTestFailed())
+            return;
+        const QStringList pdfs = QDir(pdfDir()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+        QVERIFY2(pdfs.size() == 1, qPrintable(pdfs.join(u' ') + QStringLiteral(" in ") + pdfDir()));
+        pdf = pdfDir() + u'/' + pdfs.first();
+        if (qEnvironmentVariableIsSet("BREVITO_KEEP_PDF"))
+            QFile::copy(pdf, qEnvironmentVariable("BREVITO_KEEP_PDF") + QStringLiteral("/%1-%2.pdf")
+                                 .arg(QString::fromLatin1(QTest::currentTestFunction()))
+                                 .arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-')));
+    }
+
+    // Runs File > Page Setup with the real dialog: the operator reads the
+    // paper it shows, then chooses `paper` and presses OK, or, with no
+    // paper, cancels.
+    QString pageSetup(const QString& paper)
+    {
+        QString shown;
+        DialogOperator op([&](QDialog* d) {
+            auto* papers = d->findChild<QComboBox*>(QStringLiteral("pageSizeCombo"));
+            if (!qobject_cast<QPageSetupDialog*>(d) || !papers)
+                return;
+            shown = papers->currentText();
+            if (paper.isEmpty()) {
+                d->reject();
+                return;
+            }
+            const int i = papers->findText(paper);
+            if (i < 0)
+                return;
+            papers->setCurrentIndex(i);
+            if (QPushButton* ok = button(d, QDialogButtonBox::Ok))
+                ok->click();
+        });
+        App()->_PageSetup_Action();
+        [&] {
+            QCOMPARE(op.met, 1);
+            QVERIFY2(!op.leftOpen, qPrintable(QStringLiteral("no paper \"%1\" in the page setup").arg(paper)));
+        }();
+        return shown;
+    }
+
+    // Each label of `text` on its own label of the sheet, in order from
+    // label `first` (0 for row 1, column 1): the words counted, not read.
+    void onTheirLabels(const PdfText& text, const QStringList& labels, int first)
+    {
+        QList<int> counts(labels.size());
+        for (const PdfWord& w : text.words) {
+            int label = -1;
+            for (int i = 0; i < labels.size() && label < 0; ++i) {
+                const int slot = first + i;
+                if (w.page == slot / 10 + 1 && inside(labelRect(slot % 10 / 2 + 1, slot % 2 + 1), w))
+                    label = i;
+            }
+            QVERIFY2(label >= 0, qPrintable(describe(w)));
+            ++counts[label];
+        }
+        for (int i = 0; i < labels.size(); ++i)
+            QVERIFY2(counts[i] == wordCount(labels[i]),
+                     qPrintable(QStringLiteral("label %1: %2 words of %3").arg(i + 1).arg(counts[i]).arg(
+                         wordCount(labels[i]))));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(environment);
+        const bool inScripts = !schedulerDir().isEmpty();
+        if (!inScripts)
+            QSKIP("Needs the tests' own CUPS scheduler with its A4 queue: scripts/test starts one. By hand: "
+                  "scripts/test-cups start DIR, then BREVITO_TEST_CUPS=DIR.");
+        QVERIFY2(havePoppler(), "pdftotext and pdftoppm (poppler-utils) are needed");
+        const QPrinterInfo queue = QPrinterInfo::defaultPrinter();
+        QVERIFY2(queue.printerName() == QLatin1String("A4Queue"),
+                 qPrintable(QStringLiteral("no scheduler with its A4Queue at %1: the default printer is \"%2\"")
+                                .arg(qEnvironmentVariable("CUPS_SERVER"), queue.printerName())));
+        QCOMPARE(queue.defaultPageSize().key(), QStringLiteral("A4"));
+        Dialogs::install(new RealPrintDialogs);
+    }
+
+    void init() { initSession(); }
+    void cleanup() { cleanupSession(); }
+
+    // One label at its slot, on the sheet's page, not on the queue's A4.
+    void singleLabelOnTheSheet_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("properties");
+        QTest::newRow("row 1, column 1") << 1 << 1 << false;
+        QTest::newRow("row 3, column 2") << 3 << 2 << false;
+        QTest::newRow("row 5, column 1") << 5 << 1 << false;
+        // Confirmed, the properties give the job the queue's default paper.
+        QTest::newRow("row 2, column 1, properties looked at") << 2 << 1 << true;
+    }
+
+    void singleLabelOnTheSheet()
+    {
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(bool, properties);
+        Watchdog watchdog("a single label through the queue", 180);
+        open(3);
+        clickRow(list(), 1);
+        const QString label = modGlobals::strLabelText;
+        QVERIFY(label.contains(QStringLiteral("Apartment 4")));
+        setPopups(row, column);
+        QString pdf;
+        print(pdf, properties);
+        if (QTest::currentTestFailed())
+            return;
+        const PdfText text = readPdf(pdf);
+        QCOMPARE(text.pages, 1);
+        QCOMPARE(text.pageSizes.value(0), QSizeF(612, 792));
+        onTheirLabels(text, {label}, 2 * (row - 1) + column - 1);
+        // Printed again at once, the same.
+        print(pdf);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(readPdf(pdf).pageSizes, text.pageSizes);
+    }
+
+    // A Multi-Label run of twelve from row 1, column 1: ten labels on the
+    // first page, two on the second, each page the sheet's.
+    void multiLabelRunOnTheSheet()
+    {
+        Watchdog watchdog("a Multi-Label run through the queue", 180);
+        open(12);
+        winMain()->ckBoxMultiLabel()->setChecked(true);
+        setPopups(1, 1);
+        auto selectAll = [] {
+            clickRow(list(), 0);
+            for (int r = 1; r < 12; ++r)
+                clickRow(list(), r, Qt::ControlModifier);
+        };
+        // The text of each label in the order of the run.
+        QStringList labels;
+        selectAll();
+        {
+            PrintRecorder recorder;
+            Dialogs::install(new ScriptedDialogs);
+            scripted().printAnswers.push_back([](QPrinter&) { return true; });
+            modGlobals::PrintInfo();
+            Dialogs::install(new RealPrintDialogs);
+            QCOMPARE(recorder.jobs.size(), 1);
+            for (const RecordedBlock& b : recorder.jobs[0].blocks)
+                labels << b.text;
+        }
+        QCOMPARE(labels.size(), 12);
+
+        selectAll();
+        QCOMPARE(list()->SelCount(), 12);
+        QString pdf;
+        print(pdf);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(list()->SelCount(), 0);
+        const PdfText text = readPdf(pdf);
+        QCOMPARE(text.pages, 2);
+        QCOMPARE(text.pageSizes, (QList<QSizeF>{QSizeF(612, 792), QSizeF(612, 792)}));
+        onTheirLabels(text, labels, 0);
+    }
+
+    // Print to File chosen in the same dialog: the program's own PDF, on the
+    // sheet's page as well.
+    void printToFileOnTheSheet()
+    {
+        Watchdog watchdog("Print to File through the dialog", 60);
+        open(3);
+        clickRow(list(), 2);
+        const QString label = modGlobals::strLabelText;
+        setPopups(4, 1);
+        const QString pdf = m_dir.filePath(QStringLiteral("labels%1.pdf").arg(++m_files));
+        {
+            DialogOperator op([&](QDialog* d) {
+                auto* printers = d->findChild<QComboBox*>(QStringLiteral("printers"));
+                auto* file = d->findChild<QLineEdit*>(QStringLiteral("filename"));
+                if (!qobject_cast<QPrintDialog*>(d) || !printers || !file)
+                    return;
+                printers->setCurrentIndex(printers->count() - 1);
+                file->setText(pdf);
+                pressPrint(d);
+            });
+            modGlobals::PrintInfo();
+            QCOMPARE(op.met, 1);
+            QVERIFY(!op.leftOpen);
+        }
+        QCOMPARE(scripted().messages(), QStringList());
+        const PdfText text = readPdf(pdf);
+        QCOMPARE(text.pages, 1);
+        QCOMPARE(text.pageSizes.value(0), QSizeF(612, 792));
+        onTheirLabels(text, {label}, 6);
+        // Qt's own PDF keeps the letters.
+        QVERIFY(text.find(QStringLiteral("KB1ABC")));
+    }
+
+    // The paper the operator chose in Page Setup is the job's paper; the
+    // labels keep their places from the top of the page.
+    void pageSetupPaperIsTheJobsPaper_data()
+    {
+        QTest::addColumn<QString>("paper");
+        QTest::addColumn<QSizeF>("page");
+        QTest::newRow("US Legal") << QStringLiteral("US Legal") << QSizeF(612, 1008);
+        QTest::newRow("A4") << QStringLiteral("A4") << QSizeF(595, 842);
+    }
+
+    void pageSetupPaperIsTheJobsPaper()
+    {
+        QFETCH(QString, paper);
+        QFETCH(QSizeF, page);
+        Watchdog watchdog("a page setup's page through the queue", 180);
+        open(3);
+        clickRow(list(), 0);
+        const QString label = modGlobals::strLabelText;
+        pageSetup(paper);
+        QVERIFY(!modGlobals::strPrinterSetupString.isEmpty());
+        setPopups(2, 2);
+        QString pdf;
+        print(pdf);
+        if (QTest::currentTestFailed())
+            return;
+        const PdfText text = readPdf(pdf);
+        QCOMPARE(text.pages, 1);
+        QCOMPARE(text.pageSizes.value(0), page);
+        onTheirLabels(text, {label}, 3);
+    }
+
+    // Page Setup opens again on the paper chosen in it, also after a
+    // cancelled one.
+    void pageSetupReopensOnItsPaper_data()
+    {
+        QTest::addColumn<QString>("paper");
+        QTest::newRow("US Letter") << QStringLiteral("US Letter");
+        QTest::newRow("US Legal") << QStringLiteral("US Legal");
+        // The queue's other name of the sheet's paper.
+        QTest::newRow("ANSI A") << QStringLiteral("ANSI A");
+    }
+
+    void pageSetupReopensOnItsPaper()
+    {
+        QFETCH(QString, paper);
+        Watchdog watchdog("page setups", 60);
+        // Before any page setup it opens on the sheet's paper.
+        QCOMPARE(pageSetup(QString()), QStringLiteral("US Letter"));
+        QCOMPARE(modGlobals::strPrinterSetupString, QString());
+        pageSetup(paper);
+        const QString kept = modGlobals::strPrinterSetupString;
+        QVERIFY(!kept.isEmpty());
+        QCOMPARE(pageSetup(QString()), paper);
+        QCOMPARE(modGlobals::strPrinterSetupString, kept);
+        QCOMPARE(pageSetup(QString()), paper);
+    }
+};
+
+BREVITO_TEST_MAIN(TestCupsPrint)
+#include "test_cupsprint.moc"
