@@ -187,27 +187,6 @@ void setPopups(int row, int column)
     winMain()->popupColumn()->setCurrentText(QString::number(column));
 }
 
-StationData station()
-{
-    StationData s;
-    s.call = QStringLiteral("KB1ABC");
-    s.name = QStringLiteral("Sam Sample");
-    s.addr1 = QStringLiteral("12 Elm Street");
-    s.addr2 = QStringLiteral("Apartment 4");
-    s.cityEtc = QStringLiteral("Anytown, MA 01234");
-    s.country = QStringLiteral("USA");
-    return s;
-}
-
-QList<QsoRow> qsos(int count)
-{
-    QList<QsoRow> rows;
-    for (int i = 0; i < count; ++i)
-        rows << QsoRow{QStringLiteral("VE3X%1").arg(QChar(u'A' + i)) + (i % 2 ? QStringLiteral("Z") : QString()),
-                       1700000000 + 3600 * (count - i), 14.074, QStringLiteral("FT8"), QStringLiteral("59")};
-    return rows;
-}
-
 } // namespace
 
 class TestCupsPrint : public QObject {
@@ -219,8 +198,8 @@ class TestCupsPrint : public QObject {
     void open(int count)
     {
         const QString log = m_dir.filePath(QStringLiteral("log%1.sql").arg(++m_files));
-        QVERIFY(writeMldxLog(log, qsos(count)));
-        openMainWindow(log, station());
+        QVERIFY(writeMldxLog(log, ordinaryQsos(count)));
+        openMainWindow(log, ordinaryStation());
         QCOMPARE(list()->ListCount(), count);
         scripted().clear();
     }

@@ -48,6 +48,27 @@ StationData springfieldStation()
     return springfield;
 }
 
+StationData ordinaryStation()
+{
+    StationData s;
+    s.call = QStringLiteral("KB1ABC");
+    s.name = QStringLiteral("Sam Sample");
+    s.addr1 = QStringLiteral("12 Elm Street");
+    s.addr2 = QStringLiteral("Apartment 4");
+    s.cityEtc = QStringLiteral("Anytown, MA 01234");
+    s.country = QStringLiteral("USA");
+    return s;
+}
+
+QList<QsoRow> ordinaryQsos(int count)
+{
+    QList<QsoRow> rows;
+    for (int i = 0; i < count; ++i)
+        rows << QsoRow{QStringLiteral("VE3X%1").arg(QChar(u'A' + i)) + (i % 2 ? QStringLiteral("Z") : QString()),
+                       1700000000 + 3600 * (count - i), 14.074, QStringLiteral("FT8"), QStringLiteral("59")};
+    return rows;
+}
+
 QStringList stationFor(const QString& logPath)
 {
     return prefsValues(logPath, springfieldStation());

@@ -38,6 +38,9 @@ struct StationData {
 QStringList prefsValues(const QString& logPath, const StationData& station = {});
 // The K1ABC station of Springfield, IL, and its nine values naming `logPath`.
 StationData springfieldStation();
+// The KB1ABC station of Anytown, MA, with a two-line address: ordinary data
+// for the printed sheet.
+StationData ordinaryStation();
 QStringList stationFor(const QString& logPath);
 // The path of the preferences file of this test run.
 QString prefsFilePath();
@@ -62,6 +65,9 @@ bool writeMldxLog(const QString& path, const QList<QsoRow>& rows);
 QList<QsoRow> distinctCalls(int count);
 // `count` QSOs with one station.
 QList<QsoRow> oneStation(int count, const QString& call = QStringLiteral("Q4XYZ"));
+// `count` QSOs with calls of five and six characters (VE3XA, VE3XBZ, ...),
+// 14.074 MHz FT8, RST 59, an hour apart, the newest first in the list.
+QList<QsoRow> ordinaryQsos(int count);
 // Writes a made-up log of `count` QSOs at `path`: the MacLoggerDX layout when
 // the path ends in "sql", the logbook layout otherwise. False on failure.
 bool writeDemoLog(const QString& path, int count);
