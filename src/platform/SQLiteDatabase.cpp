@@ -277,8 +277,8 @@ qint64 g_cacheRooms = 0;
 
 SQLiteDatabase::Bounds SQLiteDatabase::Limits::forLog(qint64 logBytes) const
 {
-    (void)logBytes;
-    return {steps, heapBytes, textBytes};
+    return {qMax(steps, stepsPerLogByte * logBytes), qMax(heapBytes, heapPerLogByte * logBytes),
+            qMax(textBytes, textPerLogByte * logBytes)};
 }
 
 // A statement over every row of a large log spent half its time in the

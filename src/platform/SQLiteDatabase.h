@@ -54,9 +54,12 @@ public:
     // What one statement may cost, so that no log can keep the program busy
     // without end, fill the disk or take all memory: steps of SQLite's
     // virtual machine (counted, not timed, so that a slow machine cuts no
-    // real log), SQLite's heap beside the page cache, and the text its rows
-    // hand out. Listing a log of a million QSOs takes at most a quarter of each.
-    // Temporary storage is kept in memory, under the heap's bound.
+    // real log), SQLite's heap, and the text its rows hand out. Each grows
+    // with the log, in proportion to its file (with its WAL), from a floor
+    // that every log has: listing a log of any size takes less than half of
+    // each bound (a log of the smallest rows, sorted), and a view without end
+    // in a small log is cut within seconds. Temporary storage is kept in
+    // memory, under the heap's bound.
     struct Bounds {
         qint64 steps = 0;
         qint64 heapBytes = 0;
@@ -66,6 +69,10 @@ public:
         qint64 steps = 120'000'000;
         qint64 heapBytes = qint64(256) << 20;
         qint64 textBytes = qint64(256) << 20;
+        // Per byte of the log, where that is more than the floor.
+        qint64 stepsPerLogByte = 2;
+        qint64 heapPerLogByte = 3;
+        qint64 textPerLogByte = 2;
         Bounds forLog(qint64 logBytes) const;
     };
     // Taken at each Connect and statement; tests make them smaller.
