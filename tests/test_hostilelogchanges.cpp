@@ -254,8 +254,8 @@ private slots:
         QCOMPARE(scripted().log(), QStringList());
         QCOMPARE(list()->ListCount(), 30000);
         // The logging program adds a QSO: the refill reads the log anew, not
-        // from the cache. The backup had one more QSO too, so that its change
-        // counter is the log's: only the program can tell the two apart.
+        // from the cache. The backup got the same QSO, so that its change
+        // counter is the log's.
         const QString added = QStringLiteral("INSERT INTO qso_table (call, qso_start, rx_frequency, mode, rst_sent) "
                                              "VALUES ('KA9NEW', 1900000000, 14.074, 'FT8', '-05')");
         QVERIFY(execSql(log, {added}));
