@@ -1,13 +1,17 @@
 // What the bounds on one statement leave to a real log, and how soon they
 // cut a statement that would never end.
 //
-//   bench_statement_bounds [QSOs]   (default 1,000,000)
+//   bench_statement_bounds [QSOs ...]   (default 1,000,000 and 5,500,000)
 //
-// For a demo log (with its index on the start time) and the same log without
-// the index, the all-QSOs query and a search that every call matches: the
-// rows, the time, and the share of each bound used (steps, SQLite's heap,
-// text). Then views that never end, under the real bounds: how long until the
-// cut, and by which bound.
+// For each count: a demo log with its index on the start time, the same
+// without the index (every listing sorts all rows), and a dense log without
+// the index (six short columns, as small a row as a log has); for each, the
+// all-QSOs query and a search that every call matches, on a connection as the
+// program opens it: the rows, the time, the log's size, the bounds for that
+// size, and the share of each bound used (steps, SQLite's heap beside the
+// page cache, text). The page cache is shown apart: the heap's bound leaves
+// room for it. Then views that never end, under the real bounds: how long
+// until the cut, and by which bound.
 #include "DemoLog.h"
 #include "ListQueries.h"
 #include "SQLiteDatabase.h"
@@ -17,6 +21,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <sqlite3.h>
+#include <vector>
 
 namespace {
 
@@ -25,7 +30,10 @@ struct Run {
     qint64 text = 0;
     double ms = 0;
     qint64 steps = 0;
-    qint64 heap = 0;
+    qint64 heap = 0;  // beside the page cache
+    qint64 cache = 0; // the page cache at the end
+    SQLiteDatabase::Bounds bounds;
+    qint64 logBytes = 0;
     int error = 0;
 };
 
@@ -55,7 +63,10 @@ Run run(const QString& path, const QString& sql, const QStringList& binds)
     }
     r.ms = double(t.nsecsElapsed()) / 1e6;
     r.steps = db.statementSteps();
-    r.heap = sqlite3_memory_highwater(0);
+    r.cache = db.pageCacheBytes();
+    r.heap = sqlite3_memory_highwater(0) - r.cache;
+    r.bounds = db.statementBounds();
+    r.logBytes = db.logBytes();
     return r;
 }
 
@@ -64,59 +75,89 @@ double percent(qint64 part, qint64 whole)
     return 100.0 * double(part) / double(whole);
 }
 
+double mib(qint64 bytes)
+{
+    return double(bytes) / double(1 << 20);
+}
+
+void print(const char* log, const char* query, const Run& r)
+{
+    std::printf("%-28s %-9s %9lld %9.1f %8.1f %10lld %6.0f %6.0f %8.1f %8.1f %8.1f %7.1f %6d\n", log, query,
+                static_cast<long long>(r.rows), r.ms, mib(r.logBytes), static_cast<long long>(r.bounds.steps / 1000000),
+                mib(r.bounds.heapBytes), mib(r.bounds.textBytes), percent(r.steps, r.bounds.steps),
+                percent(r.heap, r.bounds.heapBytes), percent(r.text, r.bounds.textBytes), mib(r.cache), r.error);
+    std::fflush(stdout);
+}
+
+const char* const kHeader = "%-28s %-9s %9s %9s %8s %10s %6s %6s %8s %8s %8s %7s %6s\n";
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const qint64 count = argc > 1 ? atoll(argv[1]) : 1000000;
+    std::vector<qint64> counts;
+    for (int i = 1; i < argc; ++i)
+        counts.push_back(atoll(argv[i]));
+    if (counts.empty())
+        counts = {1000000, 5500000};
     const SQLiteDatabase::Limits& l = SQLiteDatabase::limits();
-    std::printf("bounds: %lld steps, %lld MiB of SQLite's heap, %lld MiB of text\n\n",
-                static_cast<long long>(l.steps), static_cast<long long>(l.heapBytes >> 20),
-                static_cast<long long>(l.textBytes >> 20));
+    std::printf("bounds: the larger of %lld steps and %lld per byte of the log, of %lld MiB of SQLite's heap and %lld "
+                "bytes per byte of the log, of %lld MiB of text and %lld bytes per byte of the log; beside them, a "
+                "page cache of at most %lld MiB\n\n",
+                static_cast<long long>(l.steps), static_cast<long long>(l.stepsPerLogByte),
+                static_cast<long long>(l.heapBytes >> 20), static_cast<long long>(l.heapPerLogByte),
+                static_cast<long long>(l.textBytes >> 20), static_cast<long long>(l.textPerLogByte),
+                static_cast<long long>(SQLiteDatabase::MaxPageCacheBytes >> 20));
 
     QTemporaryDir dir;
-    const QString indexed = dir.filePath(QStringLiteral("demo.sql"));
-    DemoLog::Options o;
-    o.count = count;
-    QString error;
-    if (!DemoLog::write(indexed, o, &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
-    }
-    const QString plain = dir.filePath(QStringLiteral("plain.sql"));
-    QFile::copy(indexed, plain);
-    sqlite3* w = nullptr;
-    sqlite3_open(QFile::encodeName(plain).constData(), &w);
-    sqlite3_exec(w, "DROP INDEX IF EXISTS qso_start_index", nullptr, nullptr, nullptr);
-    sqlite3_close(w);
-
     const QString all = ListQueries::listQuery(QsoCells::Layout::MacLoggerDX, QStringLiteral("qso_table"));
     const QString search = ListQueries::searchQuery(QsoCells::Layout::MacLoggerDX, QStringLiteral("qso_table"));
-    std::printf("%-14s %-9s %9s %9s %8s %8s %8s %6s\n", "log", "query", "rows", "ms", "steps%", "heap%", "text%",
-                "error");
-    struct Case {
-        const char* log;
-        QString path;
-        const char* query;
-        QString sql;
-        QStringList binds;
-    };
-    const Case cases[] = {
-        {"with index", indexed, "all", all, {}},
-        {"with index", indexed, "search %", search, {QStringLiteral("%%")}},
-        {"without index", plain, "all", all, {}},
-        {"without index", plain, "search %", search, {QStringLiteral("%%")}},
-    };
-    for (const Case& c : cases) {
-        const Run r = run(c.path, c.sql, c.binds);
-        std::printf("%-14s %-9s %9lld %9.1f %8.1f %8.1f %8.1f %6d\n", c.log, c.query, static_cast<long long>(r.rows),
-                    r.ms, percent(r.steps, l.steps), percent(r.heap, l.heapBytes), percent(r.text, l.textBytes),
-                    r.error);
-        std::fflush(stdout);
+    std::printf(kHeader, "log", "query", "rows", "ms", "log MiB", "bound Mstep", "MiB", "MiB", "steps%", "heap%",
+                "text%", "cache", "error");
+    for (const qint64 count : counts) {
+        struct Log {
+            QString name;
+            QString path;
+        };
+        std::vector<Log> logs;
+        for (const bool index : {true, false}) {
+            const QString path = dir.filePath(QStringLiteral("demo%1%2.sql").arg(count).arg(index ? "" : "-plain"));
+            DemoLog::Options o;
+            o.count = count;
+            o.startIndex = index;
+            QString error;
+            if (!DemoLog::write(path, o, &error)) {
+                std::fprintf(stderr, "%s\n", qPrintable(error));
+                return 1;
+            }
+            logs.push_back({QStringLiteral("%1 %2").arg(count).arg(index ? "with index" : "without"), path});
+        }
+        const QString dense = dir.filePath(QStringLiteral("dense%1.sql").arg(count));
+        sqlite3* w = nullptr;
+        sqlite3_open(QFile::encodeName(dense).constData(), &w);
+        const QByteArray fill =
+            QStringLiteral("CREATE TABLE qso_table (pk INTEGER PRIMARY KEY, call TEXT, qso_start REAL, rx_frequency "
+                           "REAL, mode TEXT, rst_sent TEXT); WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 "
+                           "FROM r LIMIT %1) INSERT INTO qso_table (call, qso_start, rx_frequency, mode, rst_sent) "
+                           "SELECT printf('K%dAB', n % 10000), 1600000000 + (n * 7919) % 100000000, 14.074, 'FT8', "
+                           "'-05' FROM r")
+                .arg(count)
+                .toUtf8();
+        sqlite3_exec(w, fill.constData(), nullptr, nullptr, nullptr);
+        sqlite3_close(w);
+        logs.push_back({QStringLiteral("%1 dense").arg(count), dense});
+
+        for (const Log& log : logs) {
+            const QByteArray name = log.name.toUtf8();
+            print(name.constData(), "all", run(log.path, all, {}));
+            print(name.constData(), "search %", run(log.path, search, {QStringLiteral("%%")}));
+            QFile::remove(log.path);
+        }
     }
 
-    std::printf("\n%-34s %9s %9s %8s %8s %8s %6s\n", "view without end", "rows", "ms", "steps%", "heap%", "text%",
-                "error");
+    std::printf("\n");
+    std::printf(kHeader, "view without end", "", "rows", "ms", "log MiB", "bound Mstep", "MiB", "MiB", "steps%",
+                "heap%", "text%", "cache", "error");
     const QString endless = QStringLiteral("WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) ");
     const QString five = QStringLiteral("'K' || n AS call, n AS qso_start, 14.074 AS rx_frequency, 'CW' AS mode, '599' "
                                         "AS rst_sent");
@@ -147,10 +188,7 @@ int main(int argc, char** argv)
                 .toUtf8();
         sqlite3_exec(db, setup.constData(), nullptr, nullptr, nullptr);
         sqlite3_close(db);
-        const Run r = run(path, ListQueries::listQuery(QsoCells::Layout::MacLoggerDX, QStringLiteral("v")), {});
-        std::printf("%-34s %9lld %9.1f %8.1f %8.1f %8.1f %6d\n", v.name, static_cast<long long>(r.rows), r.ms,
-                    percent(r.steps, l.steps), percent(r.heap, l.heapBytes), percent(r.text, l.textBytes), r.error);
-        std::fflush(stdout);
+        print(v.name, "", run(path, ListQueries::listQuery(QsoCells::Layout::MacLoggerDX, QStringLiteral("v")), {}));
     }
     return 0;
 }

@@ -388,8 +388,8 @@ private slots:
 
     // Between two refills the logging program shrinks the log (QSOs deleted,
     // then a VACUUM) and grows it past its first size. Each refill lists what
-    // a fresh connection reads, though the program's connection reads
-    // through a memory map of the log made before.
+    // a fresh connection reads, though the program's connection keeps the
+    // pages it read before in its cache, which holds the whole log.
     void logShrinksAndGrowsBetweenRefills_data() { addWriterColumns(); }
 
     void logShrinksAndGrowsBetweenRefills()
@@ -401,10 +401,11 @@ private slots:
         const QString log = newLog(journal, 3000);
         QVERIFY(openMainWindow(log));
         const qint64 full = QFileInfo(log).size();
-        {
-            std::unique_ptr<RecordSet> map = modGlobals::MLDXdb->SQLSelect(QStringLiteral("PRAGMA mmap_size"));
-            QVERIFY(map && map->IdxField(1).toLongLong() > full); // the map covers the whole log
-        }
+        const auto cachedBytes = [] {
+            std::unique_ptr<RecordSet> cache = modGlobals::MLDXdb->SQLSelect(QStringLiteral("PRAGMA cache_size"));
+            return cache ? cache->IdxField(1).toLongLong() * 4096 : 0;
+        };
+        QVERIFY(cachedBytes() > full);
         const QString checkpoint = journal == QLatin1String("wal") ? QStringLiteral(" PRAGMA wal_checkpoint(TRUNCATE);")
                                                                    : QString();
         auto w = writer(kind, log);
@@ -424,6 +425,7 @@ private slots:
         QCOMPARE(scripted().log(), QStringList());
         QCOMPARE(list()->ListCount(), 8000);
         QCOMPARE(calls(), freshCalls(log));
+        QVERIFY(cachedBytes() > QFileInfo(log).size());
     }
 
     // The file under the open connection goes away or is swapped for another:

@@ -119,8 +119,9 @@ bool write(const QString& path, const Options& options, QString* error)
         const QByteArray ddl = "CREATE TABLE " + t +
                                " (pk INTEGER PRIMARY KEY, call TEXT, qso_start REAL, qso_done REAL,"
                                " rx_frequency REAL, tx_frequency REAL, band_rx TEXT, mode TEXT,"
-                               " rst_sent TEXT, rst_received TEXT, name TEXT, qth TEXT, comments TEXT);"
-                               "CREATE INDEX qso_start_index ON " + t + " (qso_start);";
+                               " rst_sent TEXT, rst_received TEXT, name TEXT, qth TEXT, comments TEXT);" +
+                               (options.startIndex ? "CREATE INDEX qso_start_index ON " + t + " (qso_start);"
+                                                   : QByteArray());
         ok = exec(db, ddl.constData(), error);
         insert = "INSERT INTO " + t +
                  " (call, qso_start, qso_done, rx_frequency, tx_frequency, mode, rst_sent, rst_received)"
@@ -128,9 +129,10 @@ bool write(const QString& path, const Options& options, QString* error)
     } else if (ok) {
         ok = exec(db,
                   "CREATE TABLE logbook (id INTEGER PRIMARY KEY, callsign TEXT, date TEXT, time TEXT,"
-                  " qrg REAL, mode TEXT, rsttx TEXT, rstrx TEXT, name TEXT, qth TEXT);"
-                  "CREATE INDEX logbook_date ON logbook (date);",
+                  " qrg REAL, mode TEXT, rsttx TEXT, rstrx TEXT, name TEXT, qth TEXT);",
                   error);
+        if (ok && options.startIndex)
+            ok = exec(db, "CREATE INDEX logbook_date ON logbook (date);", error);
         insert = "INSERT INTO logbook (callsign, date, time, qrg, mode, rsttx, rstrx) VALUES (?, ?, ?, ?, ?, ?, ?)";
     }
     sqlite3_stmt* stmt = nullptr;

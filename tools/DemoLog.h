@@ -15,6 +15,9 @@ struct Options {
     // bands and days (0: none). The other QSOs stay as they would be.
     qint64 regularEvery = 0;
     QString regularCall = QStringLiteral("Q9REG");
+    // The index on the start time (on the date, in the logbook layout) that
+    // the list's order uses; without it, every listing sorts all rows.
+    bool startIndex = true;
 };
 
 // Writes a new log file at `path` with `count` made-up QSOs. Refuses (returns

@@ -17,10 +17,96 @@ namespace {
 QString failureCause(int errorCode, const QString& log);
 }
 
+// ------------------------------------------------------------ the log's file
+
+namespace {
+
+// The file as stat() sees it; equal marks: no program has written to it,
+// cut it or put another file in its place in between.
+struct FileMark {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+    bool operator==(const FileMark&) const = default;
+    bool sameFile(const FileMark& o) const { return exists && o.exists && device == o.device && inode == o.inode; }
+};
+
+FileMark markOf(const QByteArray& path)
+{
+    FileMark m;
+    struct stat st {};
+    if (::stat(path.constData(), &st) != 0)
+        return m;
+    m.exists = true;
+    m.device = st.st_dev;
+    m.inode = st.st_ino;
+    m.size = st.st_size;
+    m.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    m.changedNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return m;
+}
+
+bool isReadFault(int code)
+{
+    const int primary = code & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_IOERR;
+}
+
+} // namespace
+
+// SQLite sees what another SQLite connection changes in the log (its change
+// counter, its WAL index), and a writer that follows SQLite's locks never
+// shortens the file under a reader. A program that writes the file without
+// SQLite (cp, truncate, a sync tool) does both unseen: a page past the new
+// end reads as zeros, a page of the other file is taken for one of the log,
+// and SQLite keeps what it read so in its cache for as long as the change
+// counter in the file's first page stays the same. So the connection keeps
+// the file's mark: a statement that fails while the file has become shorter
+// says the log was cut short or replaced, and after such a failure, or
+// whenever the file's mark has changed, the cache is dropped before the next
+// statement, which then reads the file afresh.
+struct LogFileWatch {
+    QByteArray path;
+    FileMark seen;        // when the last statement began, or failed
+    FileMark atStart;     // when the running statement began
+    qint64 goodSize = -1; // at the start of the last statement that read all its rows
+    bool dropCache = false;
+
+    // Before a statement: true when what the cache holds may not be the file's.
+    bool begin()
+    {
+        atStart = markOf(path);
+        const bool stale = dropCache || !(atStart == seen);
+        seen = atStart;
+        dropCache = false;
+        return stale;
+    }
+    void succeeded() { goodSize = atStart.size; }
+    // The code to report for a statement whose step failed with `code`.
+    int failed(int code)
+    {
+        const FileMark now = markOf(path);
+        const bool changed = !(now == atStart);
+        seen = now;
+        if (changed || isReadFault(code))
+            dropCache = true;
+        // A lock, or a bound the statement reached, has a cause of its own.
+        const int primary = code & 0xff;
+        if (!now.sameFile(atStart) || SQLiteDatabase::isBusy(code) || primary == SQLITE_INTERRUPT ||
+            primary == SQLITE_NOMEM)
+            return code;
+        const bool shorter = now.size < atStart.size || now.size < goodSize;
+        return shorter || (changed && isReadFault(code)) ? SQLITE_IOERR_SHORT_READ : code;
+    }
+};
+
 // ----------------------------------------------------------------- RecordSet
 
-RecordSet::RecordSet(sqlite3* db, sqlite3_stmt* stmt, qint64 maxTextBytes)
-    : m_db(db), m_stmt(stmt), m_maxTextBytes(maxTextBytes)
+RecordSet::RecordSet(sqlite3* db, sqlite3_stmt* stmt, qint64 maxTextBytes, std::shared_ptr<LogFileWatch> watch)
+    : m_db(db), m_stmt(stmt), m_watch(std::move(watch)), m_maxTextBytes(maxTextBytes)
 {
     m_columns = sqlite3_column_count(stmt);
     step();
@@ -49,9 +135,12 @@ void RecordSet::step()
     if (rc != SQLITE_DONE) {
         // The primary code alone would lose the cause: a log that needs
         // recovery is only "read-only".
-        m_errorCode = sqlite3_extended_errcode(m_db);
+        const int code = sqlite3_extended_errcode(m_db);
+        m_errorCode = m_watch ? m_watch->failed(code) : code;
         m_errorMessage = QString::fromUtf8(sqlite3_errmsg(m_db));
         m_errorCause = failureCause(m_errorCode, QFile::decodeName(sqlite3_db_filename(m_db, "main")));
+    } else if (m_watch) {
+        m_watch->succeeded();
     }
 }
 
@@ -188,33 +277,85 @@ QString withParagraph(const QString& text, const QString& paragraph)
     return paragraph.isEmpty() ? text : text + QStringLiteral("\n\n") + paragraph;
 }
 
-// A statement over every row of a large log spent half its time in the
-// kernel copying pages into SQLite's 2 MB page cache. Reading through a
-// memory map of the log instead is safe while the logging program writes it:
-// - a mapped page is the system's cached page of the file, the one read()
-//   would copy (Linux has one page cache for both), so every write of the
-//   other program is seen exactly as through read();
-// - SQLite still checks the log's change counter, or the WAL index, when a
-//   read begins; when the log has changed it drops its cache and the map,
-//   and it reads pages that are newer in the WAL from the WAL file, which is
-//   never mapped;
-// - the map reaches no further than the file did when it was made, pages
-//   past it are read as before, and no writer shrinks the file under a
-//   reader's snapshot while the reader holds its read lock;
-// - the map is read-only: nothing can write to the log through it.
-// What it costs: a disk that fails under the map, or a program other than
-// SQLite cutting the file short while a statement reads it, ends this
-// program with a signal where read() would have returned an error to report.
-// The page cache, four times SQLite's default, serves what the map does not
-// cover: pages in the WAL (a WAL is checkpointed at about 4 MB by default)
-// and a log past the map's limit. Both settings live in this connection only;
-// nothing is written to the log.
-void applyReadSettings(sqlite3* db)
+// The log's size as its bounds count it: the file and its WAL, whose pages
+// hold rows too.
+qint64 logSizeOf(const QByteArray& path)
 {
-    sqlite3_exec(db, "PRAGMA mmap_size = 2147418112; PRAGMA cache_size = -8192", nullptr, nullptr, nullptr);
+    qint64 bytes = 0;
+    struct stat st {};
+    if (::stat(path.constData(), &st) == 0)
+        bytes += st.st_size;
+    if (::stat((path + "-wal").constData(), &st) == 0)
+        bytes += st.st_size;
+    return bytes;
 }
 
+qint64 pragmaValue(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* stmt = nullptr;
+    qint64 v = 0;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        v = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    return v;
+}
+
+// What SQLite's page cache takes for one page beyond the page itself (its
+// headers and the allocator's rounding), with room to spare.
+constexpr qint64 kPageOverhead = 512;
+// Pages beyond the log's own, for what the logging program adds while a
+// statement reads: a cache a page short of the log is of little use.
+constexpr qint64 kCacheSlackPages = 64;
+
+// The page-cache room of every open connection, counted in the heap's bound,
+// which SQLite applies to the whole process.
+qint64 g_cacheRooms = 0;
+
 } // namespace
+
+SQLiteDatabase::Bounds SQLiteDatabase::Limits::forLog(qint64 logBytes) const
+{
+    return {qMax(steps, stepsPerLogByte * logBytes), qMax(heapBytes, heapPerLogByte * logBytes),
+            qMax(textBytes, textPerLogByte * logBytes)};
+}
+
+// A statement over every row of a large log spent half its time in the
+// kernel copying pages into SQLite's 2 MB page cache, and a cache smaller than
+// the log is no help to a statement that reads all of it: each page is gone
+// before it is needed again. So the cache holds the whole log, up to
+// MaxPageCacheBytes, and it is kept from one refill to the next: SQLite
+// drops it only when the log has changed. The log is read with read(), not
+// through a memory map: a map ends the program with a signal when another
+// program cuts the file short under it, where read() gives an error to report.
+// The settings live in this connection only; nothing is written to the log.
+void SQLiteDatabase::applyReadSettings(sqlite3* db, qint64 logBytes)
+{
+    if (m_pageSize <= 0)
+        m_pageSize = int(qMax<qint64>(512, pragmaValue(db, "PRAGMA page_size")));
+    const qint64 pages = qMin((logBytes + m_pageSize - 1) / m_pageSize + kCacheSlackPages,
+                              MaxPageCacheBytes / (m_pageSize + kPageOverhead));
+    if (pages == m_cachePages)
+        return;
+    m_cachePages = pages;
+    sqlite3_exec(db, QByteArray("PRAGMA cache_size = " + QByteArray::number(pages)).constData(), nullptr, nullptr,
+                 nullptr);
+    setCacheRoom(pages * (m_pageSize + kPageOverhead));
+}
+
+void SQLiteDatabase::setCacheRoom(qint64 bytes)
+{
+    g_cacheRooms += bytes - m_cacheRoom;
+    m_cacheRoom = bytes;
+}
+
+qint64 SQLiteDatabase::pageCacheBytes() const
+{
+    int current = 0;
+    int highwater = 0;
+    if (!m_db || sqlite3_db_status(m_db, SQLITE_DBSTATUS_CACHE_USED, &current, &highwater, 0) != SQLITE_OK)
+        return 0;
+    return current;
+}
 
 SQLiteDatabase::Limits& SQLiteDatabase::limits()
 {
@@ -236,6 +377,10 @@ void SQLiteDatabase::Close()
         m_db = nullptr;
     }
     m_busyInARow = 0;
+    m_watch.reset();
+    m_pageSize = 0;
+    m_cachePages = 0;
+    setCacheRoom(0);
 }
 
 void SQLiteDatabase::setError(int code, const QString& message, const QString& cause)
@@ -270,20 +415,26 @@ QString SQLiteDatabase::plainCause(int errorCode)
     case SQLITE_TOOBIG:
         return QStringLiteral("Reading the log was stopped: the statement gave far more text than any log holds.");
     }
+    if (errorCode == SQLITE_IOERR_SHORT_READ)
+        return QStringLiteral("The log was cut short or replaced by another program while it was read. Once the log "
+                              "is whole again, the list reads it afresh.");
     return QString();
 }
 
 int SQLiteDatabase::progress(void* self)
 {
     auto* db = static_cast<SQLiteDatabase*>(self);
-    return ++db->m_steps * kStepsPerCall > limits().steps ? 1 : 0;
+    return ++db->m_steps * kStepsPerCall > db->m_bounds.steps ? 1 : 0;
 }
 
-void SQLiteDatabase::setLimits(sqlite3* db)
+// The bounds of the next statement, for the log's size now. SQLite's heap
+// bound holds for the whole process: it leaves room for the page cache of
+// every open connection.
+void SQLiteDatabase::setLimits(sqlite3* db, qint64 logBytes)
 {
-    sqlite3_hard_heap_limit64(limits().heapBytes);
-    // A sort that never ends would otherwise grow a temporary file without bound.
-    sqlite3_exec(db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
+    m_logBytes = logBytes;
+    m_bounds = limits().forLog(logBytes);
+    sqlite3_hard_heap_limit64(m_bounds.heapBytes + g_cacheRooms);
     m_steps = 0;
     sqlite3_progress_handler(db, kStepsPerCall, &SQLiteDatabase::progress, this);
 }
@@ -339,16 +490,25 @@ bool SQLiteDatabase::Connect()
     int rc = sqlite3_open_v2(QFile::encodeName(m_file).constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK)
         return fail(db, rc);
-    setLimits(db);
+    const QByteArray path = QFile::encodeName(resolved(m_file));
+    // Never through a memory map, whatever SQLite's build makes the default (see applyReadSettings).
+    // A sort that never ends would otherwise grow a temporary file without bound.
+    sqlite3_exec(db, "PRAGMA mmap_size = 0; PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
+    setLimits(db, logSizeOf(path));
     sqlite3_busy_timeout(db, BusyTimeoutMs);
+    auto watch = std::make_shared<LogFileWatch>();
+    watch->path = path;
+    watch->begin();
     // Opening is lazy; reading the schema tells at once whether the file is a database.
     rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_progress_handler(db, 0, nullptr, nullptr);
         return fail(db, rc);
     }
+    watch->succeeded();
+    m_watch = std::move(watch);
     if (m_readSettings)
-        applyReadSettings(db);
+        applyReadSettings(db, m_logBytes);
     m_db = db;
     return true;
 }
@@ -359,8 +519,14 @@ std::unique_ptr<RecordSet> SQLiteDatabase::SQLSelect(const QString& sql, const Q
         setError(SQLITE_MISUSE, QStringLiteral("The database is not connected."));
         return nullptr;
     }
-    m_steps = 0;
     SQLiteFileGuard::clear();
+    // What the cache holds of a file that has changed since is read afresh.
+    if (m_watch && m_watch->begin())
+        sqlite3_db_release_memory(m_db);
+    const qint64 logBytes = m_watch ? logSizeOf(m_watch->path) : 0;
+    if (m_readSettings)
+        applyReadSettings(m_db, logBytes);
+    setLimits(m_db, logBytes);
     sqlite3_stmt* stmt = nullptr;
     const QByteArray text = sql.toUtf8();
     const char* tail = nullptr;
@@ -392,7 +558,7 @@ std::unique_ptr<RecordSet> SQLiteDatabase::SQLSelect(const QString& sql, const Q
         const QByteArray v = binds.at(i).toUtf8();
         sqlite3_bind_text(stmt, i + 1, v.constData(), int(v.size()), SQLITE_TRANSIENT);
     }
-    std::unique_ptr<RecordSet> rs(new RecordSet(m_db, stmt, limits().textBytes));
+    std::unique_ptr<RecordSet> rs(new RecordSet(m_db, stmt, m_bounds.textBytes, m_watch));
     noteResult(rs->ErrorCode());
     if (rs->ErrorCode() != 0) {
         setError(rs->ErrorCode(), rs->ErrorMessage(), rs->ErrorCause());

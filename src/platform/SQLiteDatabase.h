@@ -7,6 +7,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct LogFileWatch;
 
 // The rows of one SELECT, read one at a time as the statement steps.
 class RecordSet {
@@ -34,11 +35,12 @@ public:
 
 private:
     friend class SQLiteDatabase;
-    RecordSet(sqlite3* db, sqlite3_stmt* stmt, qint64 maxTextBytes);
+    RecordSet(sqlite3* db, sqlite3_stmt* stmt, qint64 maxTextBytes, std::shared_ptr<LogFileWatch> watch);
     void step();
 
     sqlite3* m_db;
     sqlite3_stmt* m_stmt;
+    std::shared_ptr<LogFileWatch> m_watch; // what the connection saw of the log's file
     int m_columns = 0;
     bool m_eof = true;
     int m_errorCode = 0;
@@ -55,16 +57,35 @@ public:
     // What one statement may cost, so that no log can keep the program busy
     // without end, fill the disk or take all memory: steps of SQLite's
     // virtual machine (counted, not timed, so that a slow machine cuts no
-    // real log), SQLite's heap (for all connections), and the text its rows
-    // hand out. Listing a log of a million QSOs takes at most a quarter of each.
-    // Temporary storage is kept in memory, under the heap's bound.
+    // real log), SQLite's heap, and the text its rows hand out. Each grows
+    // with the log, in proportion to its file (with its WAL), from a floor
+    // that every log has: listing a log of any size takes less than half of
+    // each bound (a log of the smallest rows, sorted), and a view without end
+    // in a small log is cut within seconds. Temporary storage is kept in
+    // memory, under the heap's bound.
+    struct Bounds {
+        qint64 steps = 0;
+        qint64 heapBytes = 0;
+        qint64 textBytes = 0;
+    };
     struct Limits {
         qint64 steps = 120'000'000;
         qint64 heapBytes = qint64(256) << 20;
         qint64 textBytes = qint64(256) << 20;
+        // Per byte of the log, where that is more than the floor.
+        qint64 stepsPerLogByte = 2;
+        qint64 heapPerLogByte = 3;
+        qint64 textPerLogByte = 2;
+        Bounds forLog(qint64 logBytes) const;
     };
     // Taken at each Connect and statement; tests make them smaller.
     static Limits& limits();
+
+    // The page cache holds the whole log, up to this size, for as long as
+    // the connection is open: a refill then reads no page that an earlier
+    // one read, unless the log has changed since. It is SQLite's heap too,
+    // beyond the bound on a statement.
+    static constexpr qint64 MaxPageCacheBytes = qint64(256) << 20;
 
     SQLiteDatabase() = default;
     ~SQLiteDatabase();
@@ -98,6 +119,13 @@ public:
 
     // Steps the last statement has taken so far, counted as Limits::steps is.
     qint64 statementSteps() const { return m_steps * kStepsPerCall; }
+    // The bounds on the last statement, for the log's size when it began.
+    Bounds statementBounds() const { return m_bounds; }
+    // The log's size (its file and its WAL) when the last statement began.
+    qint64 logBytes() const { return m_logBytes; }
+    // The heap the connection's page cache may take, and what it holds now.
+    qint64 pageCacheRoom() const { return m_cacheRoom; }
+    qint64 pageCacheBytes() const;
     // Statements in a row that found the log locked by another program. After
     // the first, a statement does not wait for the lock: typing while the log
     // stays locked costs one wait. A statement that gets its rows ends the run.
@@ -121,7 +149,9 @@ private:
     static constexpr int kStepsPerCall = 1000;
     static int progress(void* self);
     void setError(int code, const QString& message, const QString& cause = QString());
-    void setLimits(sqlite3* db);
+    void setLimits(sqlite3* db, qint64 logBytes);
+    void applyReadSettings(sqlite3* db, qint64 logBytes);
+    void setCacheRoom(qint64 bytes);
     void noteResult(int errorCode);
 
     QString m_file;
@@ -132,4 +162,10 @@ private:
     QString m_errorCause;
     qint64 m_steps = 0; // progress calls of the running statement
     int m_busyInARow = 0;
+    Bounds m_bounds;
+    qint64 m_logBytes = 0;
+    int m_pageSize = 0;
+    qint64 m_cachePages = 0;
+    qint64 m_cacheRoom = 0; // counted in the heap's bound for as long as the connection is open
+    std::shared_ptr<LogFileWatch> m_watch;
 };

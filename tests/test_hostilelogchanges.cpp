@@ -1,0 +1,349 @@
+// A log that another program cuts short or copies over while the program
+// reads it: the refill says so and keeps the list, nothing ends the program,
+// and once the log is whole again the next keystroke lists it. The change is
+// made by a real second process, at a set read of the refill.
+#include "DefaultVfsOverride.h"
+#include "Fixtures.h"
+#include "MainWindowFixture.h"
+#include "TestMain.h"
+#include "Watchdog.h"
+
+#include "DemoLog.h"
+#include "ListBox.h"
+#include "ListQueries.h"
+#include "SQLiteDatabase.h"
+#include "modGlobals.h"
+#include "winMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTest>
+#include <functional>
+#include <sqlite3.h>
+
+using namespace testsupport;
+
+namespace {
+
+ListBox* list()
+{
+    return winMain()->lbDBViewer();
+}
+
+QStringList calls()
+{
+    QStringList out;
+    for (int r = 0; r < list()->ListCount(); ++r)
+        out << list()->Cell(r, 0);
+    return out;
+}
+
+const QString kSearch = ListQueries::searchQuery(QsoCells::Layout::MacLoggerDX, QStringLiteral("qso_table"));
+
+// The calls that a search for `text` lists, as a connection opened now reads them.
+QStringList freshCalls(const QString& log, const QString& text)
+{
+    SQLiteDatabase db;
+    db.setReadSettings(false);
+    db.setDatabaseFile(log);
+    QStringList out;
+    if (!db.Connect())
+        return {QStringLiteral("<cannot connect>")};
+    for (auto rs = db.SQLSelect(kSearch, {ListQueries::searchPattern(text.toUpper())}); rs && !rs->atEnd();
+         rs->MoveNext())
+        out << rs->IdxField(1);
+    return out;
+}
+
+// SQLite's default file system, with the reads of the logs opened while this
+// lives counted: reads into SQLite's page cache and pages fetched through a
+// memory map alike. Once armed, the read that reaches the count runs the
+// change first, then goes on as it would have.
+class LogReads {
+public:
+    LogReads() { s_self = this; }
+    ~LogReads() { s_self = nullptr; }
+
+    int reads = 0;
+    bool fired = false;
+    void arm(int atRead, std::function<void()> change)
+    {
+        reads = 0;
+        fired = false;
+        m_at = atRead;
+        m_change = std::move(change);
+    }
+
+private:
+    struct File {
+        sqlite3_file base;
+        sqlite3_file* real;
+    };
+    static sqlite3_file* real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
+
+    static void counted()
+    {
+        LogReads* self = s_self;
+        if (!self)
+            return;
+        if (++self->reads == self->m_at && self->m_change) {
+            auto change = std::move(self->m_change);
+            self->m_change = nullptr;
+            self->fired = true;
+            change();
+        }
+    }
+
+    static int open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags)
+    {
+        auto* f = reinterpret_cast<File*>(file);
+        f->real = reinterpret_cast<sqlite3_file*>(f + 1);
+        const int rc = DefaultVfsOverride::real()->xOpen(DefaultVfsOverride::real(), name, f->real, flags, outFlags);
+        if (rc != SQLITE_OK || !f->real->pMethods) {
+            f->base.pMethods = nullptr;
+            return rc;
+        }
+        static sqlite3_io_methods methods;
+        methods = *f->real->pMethods;
+        methods.xClose = [](sqlite3_file* p) { return real(p)->pMethods->xClose(real(p)); };
+        methods.xRead = [](sqlite3_file* p, void* out, int amount, sqlite3_int64 offset) {
+            counted();
+            return real(p)->pMethods->xRead(real(p), out, amount, offset);
+        };
+        methods.xWrite = [](sqlite3_file* p, const void* in, int amount, sqlite3_int64 offset) {
+            return real(p)->pMethods->xWrite(real(p), in, amount, offset);
+        };
+        methods.xTruncate = [](sqlite3_file* p, sqlite3_int64 size) {
+            return real(p)->pMethods->xTruncate(real(p), size);
+        };
+        methods.xSync = [](sqlite3_file* p, int flags) { return real(p)->pMethods->xSync(real(p), flags); };
+        methods.xFileSize = [](sqlite3_file* p, sqlite3_int64* size) {
+            return real(p)->pMethods->xFileSize(real(p), size);
+        };
+        methods.xLock = [](sqlite3_file* p, int lock) { return real(p)->pMethods->xLock(real(p), lock); };
+        methods.xUnlock = [](sqlite3_file* p, int lock) { return real(p)->pMethods->xUnlock(real(p), lock); };
+        methods.xCheckReservedLock = [](sqlite3_file* p, int* out) {
+            return real(p)->pMethods->xCheckReservedLock(real(p), out);
+        };
+        methods.xFileControl = [](sqlite3_file* p, int op, void* arg) {
+            return real(p)->pMethods->xFileControl(real(p), op, arg);
+        };
+        methods.xSectorSize = [](sqlite3_file* p) { return real(p)->pMethods->xSectorSize(real(p)); };
+        methods.xDeviceCharacteristics = [](sqlite3_file* p) {
+            return real(p)->pMethods->xDeviceCharacteristics(real(p));
+        };
+        methods.xShmMap = [](sqlite3_file* p, int region, int size, int extend, void volatile** out) {
+            return real(p)->pMethods->xShmMap(real(p), region, size, extend, out);
+        };
+        methods.xShmLock = [](sqlite3_file* p, int offset, int n, int flags) {
+            return real(p)->pMethods->xShmLock(real(p), offset, n, flags);
+        };
+        methods.xShmBarrier = [](sqlite3_file* p) { real(p)->pMethods->xShmBarrier(real(p)); };
+        methods.xShmUnmap = [](sqlite3_file* p, int remove) { return real(p)->pMethods->xShmUnmap(real(p), remove); };
+        methods.xFetch = [](sqlite3_file* p, sqlite3_int64 offset, int amount, void** out) {
+            counted();
+            return real(p)->pMethods->xFetch(real(p), offset, amount, out);
+        };
+        methods.xUnfetch = [](sqlite3_file* p, sqlite3_int64 offset, void* page) {
+            return real(p)->pMethods->xUnfetch(real(p), offset, page);
+        };
+        if (flags & SQLITE_OPEN_MAIN_DB) {
+            f->base.pMethods = &methods;
+        } else {
+            // The side files go on unwatched, through methods of their own kind.
+            static sqlite3_io_methods plain;
+            plain = methods;
+            plain.xRead = [](sqlite3_file* p, void* out, int amount, sqlite3_int64 offset) {
+                return real(p)->pMethods->xRead(real(p), out, amount, offset);
+            };
+            plain.xFetch = [](sqlite3_file* p, sqlite3_int64 offset, int amount, void** out) {
+                return real(p)->pMethods->xFetch(real(p), offset, amount, out);
+            };
+            f->base.pMethods = &plain;
+        }
+        return rc;
+    }
+
+    DefaultVfsOverride m_vfs{"brevito-test-log-reads", [](sqlite3_vfs& v) {
+                                 v.szOsFile = int(sizeof(File)) + DefaultVfsOverride::real()->szOsFile;
+                                 v.xOpen = &LogReads::open;
+                             }};
+    int m_at = 0;
+    std::function<void()> m_change;
+    static inline LogReads* s_self = nullptr;
+};
+
+// A command of the system's, run as another program would: false when it
+// did not run to a good end.
+bool run(const QString& program, const QStringList& arguments)
+{
+    return QProcess::execute(program, arguments) == 0;
+}
+
+} // namespace
+
+class TestHostileLogChanges : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    int m_folders = 0;
+
+    QString newFolder()
+    {
+        const QString f = m_dir.filePath(QStringLiteral("case%1").arg(++m_folders));
+        QDir().mkpath(f);
+        return f;
+    }
+
+private slots:
+    void init() { initSession(); }
+    void cleanup() { cleanupSession(); }
+
+    // The log is cut short (truncate) or a smaller backup is copied over it
+    // in place (cp) by another program, a quarter of the way through the
+    // reads of a refill. That refill fails with the cause, the list keeps
+    // what it showed, and the log stays cut or replaced for one more
+    // keystroke: a cut log fails again the same way, a backup lists. Then the
+    // log is copied back whole, and the next keystroke lists every QSO of it.
+    void changedDuringRefill_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("journal");
+        QTest::newRow("cut in half") << "half" << "delete";
+        QTest::newRow("cut to nothing") << "nothing" << "delete";
+        QTest::newRow("cut inside the first page") << "first page" << "delete";
+        QTest::newRow("backup copied over it") << "backup" << "delete";
+        QTest::newRow("cut in half, WAL") << "half" << "wal";
+        QTest::newRow("backup copied over it, WAL") << "backup" << "wal";
+    }
+
+    void changedDuringRefill()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, journal);
+        const QString folder = newFolder();
+        const QString log = folder + QStringLiteral("/log.sql");
+        const QString whole = folder + QStringLiteral("/whole.sql");
+        const QString backup = folder + QStringLiteral("/backup.sql");
+        DemoLog::Options o;
+        o.count = 30000;
+        QVERIFY(DemoLog::write(log, o));
+        // An older, smaller log, made as this one was.
+        o.count = 3000;
+        QVERIFY(DemoLog::write(backup, o));
+        if (journal == QLatin1String("wal")) {
+            QVERIFY(execSql(log, {QStringLiteral("PRAGMA journal_mode = WAL")}));
+            QVERIFY(execSql(backup, {QStringLiteral("PRAGMA journal_mode = WAL")}));
+        }
+        const qint64 size = QFileInfo(log).size();
+        QStringList command;
+        if (change == QLatin1String("backup"))
+            command = QStringList{QStringLiteral("cp"), backup, log};
+        else
+            command = QStringList{QStringLiteral("truncate"), QStringLiteral("-s"),
+                                  QString::number(change == QLatin1String("half")         ? size / 2
+                                                  : change == QLatin1String("first page") ? 1000
+                                                                                          : 0),
+                                  log};
+
+        LogReads reads; // before the program connects, so that its log is watched
+        QVERIFY(openMainWindow(log));
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(list()->ListCount(), 30000);
+        // The logging program adds a QSO: the refill reads the log anew, not
+        // from the cache. The backup got the same QSO, so that its change
+        // counter is the log's.
+        const QString added = QStringLiteral("INSERT INTO qso_table (call, qso_start, rx_frequency, mode, rst_sent) "
+                                             "VALUES ('KA9NEW', 1900000000, 14.074, 'FT8', '-05')");
+        QVERIFY(execSql(log, {added}));
+        QVERIFY(execSql(log, {QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")}));
+        QVERIFY(execSql(backup, {added}));
+        QVERIFY(QFile::copy(log, whole));
+        const int pages = int(QFileInfo(log).size() / 4096);
+        QVERIFY(pages > 400);
+        const QStringList shown = calls();
+        bool changed = false;
+        reads.arm(pages / 4, [&] { changed = run(command.first(), command.mid(1)); });
+
+        QLineEdit* field = winMain()->txtCall();
+        const QString failed = QStringLiteral("msg:Error in SQL String in UpdateListBox: ") + kSearch +
+                               QStringLiteral("\n\n") + SQLiteDatabase::plainCause(SQLITE_IOERR_SHORT_READ);
+        {
+            Watchdog guard(("keystroke while the log is changed: " + change).toStdString());
+            field->setText(QStringLiteral("a"));
+        }
+        QVERIFY(reads.fired);
+        QVERIFY(changed);
+        QVERIFY(QFileInfo(log).size() < size);
+        QCOMPARE(scripted().log(), QStringList{failed});
+        QCOMPARE(calls(), shown);
+
+        scripted().clear();
+        {
+            Watchdog guard(("keystroke on the changed log: " + change).toStdString());
+            field->setText(QStringLiteral("a1"));
+        }
+        if (change == QLatin1String("backup")) {
+            QCOMPARE(scripted().log(), QStringList());
+            QCOMPARE(calls(), freshCalls(backup, field->text()));
+            QVERIFY(!calls().isEmpty());
+        } else {
+            QCOMPARE(scripted().log(), QStringList{failed});
+            QCOMPARE(calls(), shown);
+        }
+
+        // Whole again, copied back over the log in place.
+        QVERIFY(run(QStringLiteral("cp"), {whole, log}));
+        scripted().clear();
+        {
+            Watchdog guard(("keystroke on the log made whole: " + change).toStdString());
+            field->setText(QString());
+        }
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(list()->ListCount(), 30001);
+        QCOMPARE(calls(), freshCalls(log, QString()));
+        QCOMPARE(list()->Cell(0, 0), QStringLiteral("KA9NEW"));
+    }
+
+    // A log that no program changes is read from the page cache from one
+    // refill to the next, though it is far larger than SQLite's own cache:
+    // the keystroke reads what tells whether the log has changed, not its pages.
+    void unchangedLogReadFromTheCache()
+    {
+        const QString log = newFolder() + QStringLiteral("/log.sql");
+        DemoLog::Options o;
+        o.count = 160000;
+        QVERIFY(DemoLog::write(log, o));
+        const int pages = int(QFileInfo(log).size() / 4096);
+        QVERIFY(pages > 2500); // 10 MB: more than SQLite's default cache, and four times more
+        LogReads reads;
+        QVERIFY(openMainWindow(log));
+        QCOMPARE(list()->ListCount(), 160000);
+
+        QLineEdit* field = winMain()->txtCall();
+        const QStringList withA = freshCalls(log, QStringLiteral("a"));
+        reads.arm(0, nullptr);
+        field->setText(QStringLiteral("a"));
+        QVERIFY2(reads.reads < 5, qPrintable(QString::number(reads.reads)));
+        QCOMPARE(calls(), withA);
+        field->setText(QString());
+        QCOMPARE(list()->ListCount(), 160000);
+        QVERIFY2(reads.reads < 10, qPrintable(QString::number(reads.reads)));
+
+        // Changed by the logging program: read afresh, once.
+        QVERIFY(execSql(log, {QStringLiteral("INSERT INTO qso_table (call, qso_start) VALUES ('KA9NEW', 1900000000)")}));
+        reads.arm(0, nullptr);
+        field->setText(QStringLiteral("a"));
+        QVERIFY2(reads.reads > pages / 2, qPrintable(QString::number(reads.reads)));
+        const int afresh = reads.reads;
+        field->setText(QString());
+        QCOMPARE(list()->ListCount(), 160001);
+        QVERIFY2(reads.reads < afresh + 5, qPrintable(QString::number(reads.reads)));
+    }
+};
+
+BREVITO_TEST_MAIN(TestHostileLogChanges)
+#include "test_hostilelogchanges.moc"
