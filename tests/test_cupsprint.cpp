@@ -55,6 +55,9 @@ QString pdfDir()
 const bool environment = [] {
     if (!schedulerDir().isEmpty())
         qputenv("CUPS_SERVER", (schedulerDir() + QStringLiteral("/cups.sock")).toLocal8Bit());
+    // A destination of the operator's own would win over the scheduler's default.
+    qunsetenv("PRINTER");
+    qunsetenv("LPDEST");
     qputenv("LANG", "C.UTF-8");
     qputenv("LC_ALL", "C.UTF-8");
     return true;

@@ -624,26 +624,42 @@ private slots:
         Watchdog guard("connects while the log is swapped for a FIFO", 60);
         while (swapper.swaps() == 0)
             std::this_thread::yield();
-        for (int i = 0; i < 3000; ++i) {
+        // Until both outcomes have been met, so that the FIFO was really met.
+        int connected = 0;
+        int refusals = 0;
+        for (int i = 0; i < 200000 && (i < 3000 || connected == 0 || refusals == 0); ++i) {
             if (db.Connect()) {
                 const std::unique_ptr<RecordSet> rs = db.SQLSelect(QStringLiteral("SELECT call FROM qso_table"));
                 QVERIFY2(rs, qPrintable(db.ErrorMessage()));
                 QCOMPARE(rs->IdxField(1), QStringLiteral("K1ABC"));
+                ++connected;
             } else {
                 QCOMPARE(db.ErrorCode(), SQLITE_CANTOPEN);
                 QCOMPARE(db.ErrorMessage(), refused);
+                ++refusals;
             }
             db.Close();
         }
+        QVERIFY(connected > 0);
+        QVERIFY(refusals > 0);
     }
 
     // The logging program is killed in the middle of a change while the
     // program has the log open. It leaves a journal that only a program that
     // writes to the log can play back: each keystroke says so, as the start
     // does, and once the logging program has recovered the log the next
-    // keystroke lists.
+    // keystroke lists. A change that shrinks the log (a VACUUM) leaves it
+    // shorter than it was read: that too needs recovery, and is no cut.
+    void writerKilledWhileOpen_data()
+    {
+        QTest::addColumn<bool>("shrunk");
+        QTest::newRow("in a change") << false;
+        QTest::newRow("in a change that shrank the log") << true;
+    }
+
     void writerKilledWhileOpen()
     {
+        QFETCH(bool, shrunk);
         if (!haveShell())
             QSKIP("the sqlite3 shell is needed");
         const QString log = newFolder() + QStringLiteral("/log.sql");
@@ -655,6 +671,7 @@ private slots:
         QCOMPARE(list()->ListCount(), 2000);
         list()->SetSelected(5, true);
         const QStringList calls = column(0);
+        const qint64 listedSize = QFileInfo(log).size();
 
         QProcess shell;
         shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), log});
@@ -668,6 +685,8 @@ private slots:
         shell.kill();
         QVERIFY(shell.waitForFinished(10000));
         QVERIFY(QFileInfo(log + QStringLiteral("-journal")).size() > 0);
+        if (shrunk)
+            QVERIFY(QFile::resize(log, listedSize - 4096));
 
         QLineEdit* field = winMain()->txtCall();
         scripted().clear();
@@ -685,6 +704,8 @@ private slots:
         QCOMPARE(scripted().log(), (QStringList{failed, failed}));
         QCOMPARE(column(0), calls);
         QVERIFY(list()->Selected(5));
+        if (shrunk)
+            return; // a page of the log is gone for this test: no recovery brings it back
 
         // The logging program opens the log again, which plays the change back.
         {

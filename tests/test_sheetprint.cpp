@@ -380,8 +380,9 @@ private slots:
         if (multiLabel) {
             clickRow(list(), 1, Qt::ControlModifier);
             clickRow(list(), 3, Qt::ControlModifier);
-            // The preview of a stored row other than the topmost, which the
-            // run composes last: a failed run must bring this one back.
+            // The preview of a stored row other than the topmost, the row
+            // the run composes last (it goes from the last selected row up):
+            // a failed run must bring this one back.
             modGlobals::intRow = 3;
             modGlobals::FormatTextSingleQSO(modGlobals::intRow);
         }

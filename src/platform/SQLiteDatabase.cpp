@@ -93,10 +93,12 @@ struct LogFileWatch {
         seen = now;
         if (changed || isReadFault(code))
             dropCache = true;
-        // A lock, or a bound the statement reached, has a cause of its own.
+        // A lock, a bound the statement reached, a log that needs recovery (a
+        // writer that died in a change that shrank it) or a side file that
+        // cannot be opened has a cause of its own.
         const int primary = code & 0xff;
         if (!now.sameFile(atStart) || SQLiteDatabase::isBusy(code) || primary == SQLITE_INTERRUPT ||
-            primary == SQLITE_NOMEM)
+            primary == SQLITE_NOMEM || primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN)
             return code;
         const bool shorter = now.size < atStart.size || now.size < goodSize;
         return shorter || (changed && isReadFault(code)) ? SQLITE_IOERR_SHORT_READ : code;
