@@ -11,6 +11,7 @@
 #include "Watchdog.h"
 
 #include "ListBox.h"
+#include "PrinterSetup.h"
 #include "RecordingPrintTarget.h"
 #include "modGlobals.h"
 #include "winMain.h"
@@ -22,6 +23,9 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPageSetupDialog>
 #include <QPointer>
 #include <QPrintDialog>
@@ -465,6 +469,33 @@ private slots:
         QCOMPARE(text.pages, 1);
         QCOMPARE(text.pageSizes.value(0), page);
         onTheirLabels(text, {label}, 3);
+    }
+
+    // A paper the queue does not list (a page setup made on another
+    // printer, of a size of its own) is the job's paper all the same.
+    void unlistedPaperIsTheJobsPaper()
+    {
+        Watchdog watchdog("a paper the queue does not list", 180);
+        open(3);
+        clickRow(list(), 0);
+        const QString label = modGlobals::strLabelText;
+        {
+            PrinterSetup other;
+            const QMarginsF margins(18, 18, 18, 18);
+            const QPageSize fiveByNine(QSizeF(360, 648), QPageSize::Point, QString(), QPageSize::ExactMatch);
+            QVERIFY(other.printer().setPageLayout(
+                QPageLayout(fiveByNine, QPageLayout::Portrait, margins, QPageLayout::Point)));
+            modGlobals::strPrinterSetupString = other.SetupString();
+        }
+        setPopups(2, 1);
+        QString pdf;
+        print(pdf);
+        if (QTest::currentTestFailed())
+            return;
+        const PdfText text = readPdf(pdf);
+        QCOMPARE(text.pages, 1);
+        QCOMPARE(text.pageSizes.value(0), QSizeF(360, 648));
+        onTheirLabels(text, {label}, 2);
     }
 
     // Page Setup opens again on the paper chosen in it, also after a

@@ -172,7 +172,12 @@ void PrinterSetup::HoldPage(const QPageLayout& page)
         if (name != QLatin1String("PageSize") && name != QLatin1String("PageRegion") && name != QLatin1String("media"))
             kept << name << options.at(i + 1);
     }
-    if (own.isValid())
+    if (own.isValid()) {
         kept << QStringLiteral("PageSize") << own.key();
+    } else if (page.pageSize().isValid()) {
+        // A paper the queue does not list goes by its size, in points.
+        const QSizeF pt = page.pageSize().size(QPageSize::Point);
+        kept << QStringLiteral("PageSize") << QStringLiteral("Custom.%1x%2").arg(num(pt.width()), num(pt.height()));
+    }
     engine->setProperty(CupsOptions, kept);
 }
