@@ -366,6 +366,27 @@ private slots:
         QCOMPARE(readPdf(pdf).pageSizes, text.pageSizes);
     }
 
+    // On a queue whose default paper is the sheet's, the job is the same.
+    void letterQueuePrintsTheSheet()
+    {
+        Watchdog watchdog("a single label through the Letter queue", 180);
+        open(3);
+        clickRow(list(), 1);
+        const QString label = modGlobals::strLabelText;
+        setPopups(4, 2);
+        // The dialog opens on the printer the last print chose.
+        modGlobals::strLastPrinterName = QStringLiteral("LetterQueue");
+        QString pdf;
+        print(pdf);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(modGlobals::strLastPrinterName, QStringLiteral("LetterQueue"));
+        const PdfText text = readPdf(pdf);
+        QCOMPARE(text.pages, 1);
+        QCOMPARE(text.pageSizes.value(0), QSizeF(612, 792));
+        onTheirLabels(text, {label}, 7);
+    }
+
     // A Multi-Label run of twelve from row 1, column 1: ten labels on the
     // first page, two on the second, each page the sheet's.
     void multiLabelRunOnTheSheet()
