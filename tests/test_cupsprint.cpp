@@ -183,11 +183,6 @@ int wordCount(const QString& text)
     return text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts).size();
 }
 
-ListBox* list()
-{
-    return winMain()->lbDBViewer();
-}
-
 void setPopups(int row, int column)
 {
     winMain()->popupRow()->setCurrentText(QString::number(row));

@@ -27,11 +27,6 @@ using namespace testsupport;
 
 namespace {
 
-ListBox* list()
-{
-    return winMain()->lbDBViewer();
-}
-
 QByteArray bytesOf(const QString& path)
 {
     QFile f(path);

@@ -34,11 +34,6 @@ constexpr qsizetype kEnormous = 4 * 1024 * 1024;
 // times as long), and the fixed text: far below the megabytes of its cells.
 constexpr qsizetype kLabelBound = 25 * k;
 
-ListBox* list()
-{
-    return winMain()->lbDBViewer();
-}
-
 // An SQL expression for a text of `length` characters made of `unit`.
 QString repeatedSql(const QString& unit, qsizetype length)
 {

@@ -28,19 +28,6 @@ using namespace testsupport;
 
 namespace {
 
-ListBox* list()
-{
-    return winMain()->lbDBViewer();
-}
-
-QStringList calls()
-{
-    QStringList out;
-    for (int r = 0; r < list()->ListCount(); ++r)
-        out << list()->Cell(r, 0);
-    return out;
-}
-
 const QString kSearch = ListQueries::searchQuery(QsoCells::Layout::MacLoggerDX, QStringLiteral("qso_table"));
 
 // The calls that a search for `text` lists, as a connection opened now reads them.

@@ -46,11 +46,6 @@ using namespace testsupport;
 namespace {
 
 
-ListBox* list()
-{
-    return winMain()->lbDBViewer();
-}
-
 const QString kMldxTable = QStringLiteral(
     "CREATE TABLE qso_table (pk INTEGER PRIMARY KEY, call TEXT, qso_start REAL, rx_frequency REAL, mode TEXT, "
     "rst_sent TEXT)");

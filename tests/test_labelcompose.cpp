@@ -21,15 +21,11 @@
 using testsupport::QsoRow;
 Q_DECLARE_METATYPE(QsoRow)
 
+using testsupport::list;
 using testsupport::scripted;
 
 namespace {
 
-
-ListBox* list()
-{
-    return winMain()->lbDBViewer();
-}
 
 QString printCopy()
 {

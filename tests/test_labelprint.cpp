@@ -32,11 +32,6 @@ using namespace testsupport;
 namespace {
 
 
-ListBox* list()
-{
-    return winMain()->lbDBViewer();
-}
-
 void selectOnly(const QList<int>& rows)
 {
     for (int r = 0; r < list()->ListCount(); ++r)

@@ -1,6 +1,7 @@
 // Opening a log of either layout, the list and search statements, and filling
 // the QSO list: cell texts, the set-up, failures, and the search as typed.
 #include "Fixtures.h"
+#include "MainWindowFixture.h"
 #include "TestMain.h"
 
 #include "ListBox.h"
@@ -17,6 +18,7 @@
 #include <sqlite3.h>
 #include <ctime>
 
+using testsupport::list;
 using testsupport::scripted;
 
 namespace {
@@ -60,11 +62,6 @@ class DesignMain : public ui::winMain {
 protected:
     void Event_Open() override {}
 };
-
-ListBox* list()
-{
-    return winMain()->lbDBViewer();
-}
 
 QStringList column(int c)
 {

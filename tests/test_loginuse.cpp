@@ -30,19 +30,6 @@ using namespace testsupport;
 namespace {
 
 
-ListBox* list()
-{
-    return winMain()->lbDBViewer();
-}
-
-QStringList calls()
-{
-    QStringList out;
-    for (int r = 0; r < list()->ListCount(); ++r)
-        out << list()->Cell(r, 0);
-    return out;
-}
-
 const QString kMldxList =
     QStringLiteral("Select call,  qso_start, rx_frequency, mode, rst_sent from qso_table order by qso_start desc");
 

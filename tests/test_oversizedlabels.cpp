@@ -24,11 +24,6 @@ using namespace testsupport;
 namespace {
 
 
-ListBox* list()
-{
-    return winMain()->lbDBViewer();
-}
-
 QString repeated(const QString& unit, int length)
 {
     QString s;

@@ -56,11 +56,6 @@ QRectF labelRect(int row, int column)
 
 constexpr qreal Tolerance = 1.5;
 
-ListBox* list()
-{
-    return winMain()->lbDBViewer();
-}
-
 void setPopups(int row, int column)
 {
     winMain()->popupRow()->setCurrentText(QString::number(row));

@@ -271,4 +271,17 @@ bool activate(QWidget* w)
     return active;
 }
 
+ListBox* list()
+{
+    return winMain()->lbDBViewer();
+}
+
+QStringList calls()
+{
+    QStringList out;
+    for (int r = 0; r < list()->ListCount(); ++r)
+        out << list()->Cell(r, 0);
+    return out;
+}
+
 } // namespace testsupport

@@ -118,6 +118,9 @@ private:
 
 // Clicks a row of the list as the operator does, with keys held.
 void clickRow(ListBox* list, int row, Qt::KeyboardModifiers modifiers = {});
+// The main window's QSO list, and the calls it lists, top to bottom.
+ListBox* list();
+QStringList calls();
 
 // Types the values into the window's nine fields, in file order.
 void fillPrefsWindow(ui::winPreferences* w, const QStringList& values);
