@@ -251,6 +251,24 @@ class TestCupsPrint : public QObject {
                                  .arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-')));
     }
 
+    // Prints the composed label through the queue: one page of `page`, the
+    // label's words inside the label of `slot` (counted from 0).
+    PdfText printOneLabel(const QString& label, int slot, const QSizeF& page, bool properties = false)
+    {
+        QString pdf;
+        print(pdf, properties);
+        if (QTest::currentTestFailed())
+            return {};
+        const PdfText text = readPdf(pdf);
+        [&] {
+            QCOMPARE(text.pages, 1);
+            QCOMPARE(text.pageSizes.value(0), page);
+        }();
+        if (!QTest::currentTestFailed())
+            onTheirLabels(text, {label}, slot);
+        return text;
+    }
+
     // Runs File > Page Setup with the real dialog: the operator reads the
     // paper it shows, then chooses `paper` and presses OK, or, with no
     // paper, cancels.
@@ -346,15 +364,11 @@ private slots:
         const QString label = modGlobals::strLabelText;
         QVERIFY(label.contains(QStringLiteral("Apartment 4")));
         setPopups(row, column);
-        QString pdf;
-        print(pdf, properties);
+        const PdfText text = printOneLabel(label, 2 * (row - 1) + column - 1, QSizeF(612, 792), properties);
         if (QTest::currentTestFailed())
             return;
-        const PdfText text = readPdf(pdf);
-        QCOMPARE(text.pages, 1);
-        QCOMPARE(text.pageSizes.value(0), QSizeF(612, 792));
-        onTheirLabels(text, {label}, 2 * (row - 1) + column - 1);
         // Printed again at once, the same.
+        QString pdf;
         print(pdf);
         if (QTest::currentTestFailed())
             return;
@@ -371,15 +385,8 @@ private slots:
         setPopups(4, 2);
         // The dialog opens on the printer the last print chose.
         modGlobals::strLastPrinterName = QStringLiteral("LetterQueue");
-        QString pdf;
-        print(pdf);
-        if (QTest::currentTestFailed())
-            return;
+        printOneLabel(label, 7, QSizeF(612, 792));
         QCOMPARE(modGlobals::strLastPrinterName, QStringLiteral("LetterQueue"));
-        const PdfText text = readPdf(pdf);
-        QCOMPARE(text.pages, 1);
-        QCOMPARE(text.pageSizes.value(0), QSizeF(612, 792));
-        onTheirLabels(text, {label}, 7);
     }
 
     // A Multi-Label run of twelve from row 1, column 1: ten labels on the
@@ -477,14 +484,7 @@ private slots:
         pageSetup(paper);
         QVERIFY(!modGlobals::strPrinterSetupString.isEmpty());
         setPopups(2, 2);
-        QString pdf;
-        print(pdf);
-        if (QTest::currentTestFailed())
-            return;
-        const PdfText text = readPdf(pdf);
-        QCOMPARE(text.pages, 1);
-        QCOMPARE(text.pageSizes.value(0), page);
-        onTheirLabels(text, {label}, 3);
+        printOneLabel(label, 3, page);
     }
 
     // A paper the queue does not list (a page setup made on another
@@ -504,14 +504,7 @@ private slots:
             modGlobals::strPrinterSetupString = other.SetupString();
         }
         setPopups(2, 1);
-        QString pdf;
-        print(pdf);
-        if (QTest::currentTestFailed())
-            return;
-        const PdfText text = readPdf(pdf);
-        QCOMPARE(text.pages, 1);
-        QCOMPARE(text.pageSizes.value(0), QSizeF(360, 648));
-        onTheirLabels(text, {label}, 2);
+        printOneLabel(label, 2, QSizeF(360, 648));
     }
 
     // Page Setup opens again on the paper chosen in it, also after a
