@@ -319,6 +319,7 @@ void ListBox::AddRow(QStringView firstCell)
 {
     const QAnyStringView cell = firstCell;
     m_model->addRow(&cell, 1);
+    rowsChanged();
 }
 
 void ListBox::AddRow(const QStringView* cells, int count)
@@ -328,16 +329,19 @@ void ListBox::AddRow(const QStringView* cells, int count)
     for (int c = 0; c < count; ++c)
         views[c] = cells[c];
     m_model->addRow(views.data(), count);
+    rowsChanged();
 }
 
 void ListBox::AddRow(const QAnyStringView* cells, int count)
 {
     m_model->addRow(cells, count);
+    rowsChanged();
 }
 
 void ListBox::AddRows(ListBoxRows&& rows)
 {
     m_model->addRows(std::move(rows));
+    rowsChanged();
 }
 
 int ListBox::LastIndex() const
@@ -349,6 +353,7 @@ void ListBox::DeleteAllRows()
 {
     CodeChange code(this);
     m_model->clear();
+    rowsChanged();
     // The rows added next show from the first one on, as in a new list: the
     // scroll position and the current row of the old rows do not carry over.
     selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
@@ -368,6 +373,18 @@ QAnyStringView ListBox::CellView(int row, int column) const
 void ListBox::SetCell(int row, int column, QAnyStringView text)
 {
     m_model->setCell(row, column, text);
+    if (column == m_sortedColumn)
+        rowsChanged();
+}
+
+// Rows that came or went, or a sorted cell written, stand in no sorted order
+// any more: the arrow goes until the next Sort.
+void ListBox::rowsChanged()
+{
+    if (!m_rowsSorted)
+        return;
+    m_rowsSorted = false;
+    showSortIndicator();
 }
 
 void ListBox::announceRows() const
@@ -532,19 +549,32 @@ void ListBox::SetColumnSortDirection(int column, int direction)
 {
     if (column < 0 || column >= ColumnCount())
         return;
+    const int before = m_model->m_directions[size_t(column)];
     m_model->m_directions[size_t(column)] = direction < 0 ? SortDescending : direction > 0 ? SortAscending : SortNone;
-    if (column == m_sortedColumn)
-        SetSortedColumn(column); // the indicator follows
+    if (column == m_sortedColumn && m_model->m_directions[size_t(column)] != before) {
+        m_rowsSorted = false; // sorted the other way until the next Sort
+        showSortIndicator();
+    }
 }
 
 void ListBox::SetSortedColumn(int column)
 {
-    m_sortedColumn = column >= 0 && column < ColumnCount() ? column : -1;
+    column = column >= 0 && column < ColumnCount() ? column : -1;
+    if (column != m_sortedColumn)
+        m_rowsSorted = false;
+    m_sortedColumn = column;
+    showSortIndicator();
+}
+
+// The arrow stands on the sort column only while the rows stand in its order.
+void ListBox::showSortIndicator()
+{
     QHeaderView* h = horizontalHeader();
     const int dir = m_sortedColumn >= 0 ? ColumnSortDirection(m_sortedColumn) : SortNone;
-    h->setSortIndicatorShown(m_sortedColumn >= 0 && dir != SortNone);
-    if (m_sortedColumn >= 0 && dir != SortNone)
+    const bool shown = m_rowsSorted && m_sortedColumn >= 0 && dir != SortNone;
+    if (shown)
         h->setSortIndicator(m_sortedColumn, dir < 0 ? Qt::DescendingOrder : Qt::AscendingOrder);
+    h->setSortIndicatorShown(shown);
 }
 
 void ListBox::Sort()
@@ -559,6 +589,8 @@ void ListBox::Sort()
         CodeChange code(this);
         m_model->sort(m_sortedColumn, dir);
     }
+    m_rowsSorted = true;
+    showSortIndicator();
     emit Sorted();
 }
 
@@ -576,7 +608,10 @@ void ListBox::headingClicked(int column)
 {
     if (HeaderType(column) != HeaderDefault)
         return;
-    if (column == m_sortedColumn)
+    // A click on the heading that shows the arrow turns the order round. On
+    // any other heading, the sort column's too once new rows took its arrow
+    // away, it sorts in the direction that column has.
+    if (column == m_sortedColumn && m_rowsSorted)
         SetColumnSortDirection(column, ColumnSortDirection(column) == SortAscending ? SortDescending : SortAscending);
     else if (ColumnSortDirection(column) == SortNone)
         SetColumnSortDirection(column, SortAscending);

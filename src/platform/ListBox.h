@@ -99,7 +99,10 @@ public:
     int SortedColumn() const { return m_sortedColumn; } // -1: none
     void SetSortedColumn(int column);
     // Orders the rows by the sorted column's texts in its direction; the
-    // selection stays with its rows.
+    // selection stays with its rows. The heading's arrow shows that order
+    // until the rows change (rows deleted or added, a cell of that column
+    // written) or the sort column or its direction does; the sort column and
+    // the directions themselves stay as they were set.
     void Sort();
     bool HasHeading() const;
     void SetHasHeading(bool shown);
@@ -133,10 +136,13 @@ private:
     void headingClicked(int column);
     void announceRows() const;
     void fitRowHeight();
+    void rowsChanged();
+    void showSortIndicator();
 
     ListBoxModel* m_model = nullptr;
     SelectionType m_selectionType = SelectionType::Multiple;
     int m_sortedColumn = -1;
+    bool m_rowsSorted = false; // the rows stand as the last Sort put them
     int m_codeChanges = 0; // > 0 while the program itself changes the selection
     CellBackgroundPaintHandler m_paintHandler;
 };
