@@ -65,7 +65,9 @@ bool CancelDialogBox();
 
 // QSO list
 void OpenDatabase();
-void UpdateListBox(const QString& sql);
+// True when the list now holds the statement's rows; false when it kept its
+// own (the failure was reported).
+bool UpdateListBox(const QString& sql);
 void ClearSelections();
 void ClearListBox();
 

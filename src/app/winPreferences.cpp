@@ -279,10 +279,14 @@ void winPreferences::butSave_Action()
         return;
     main->statTxtMyCall()->setText(strCall);
     main->statTxtSQLFile()->setText(strSQLFileLocation);
-    UpdateListBox(strSQL);
+    // The list now shows every QSO of the log just saved, so a search text
+    // typed for the log before goes; a list that kept its rows keeps it too.
+    const bool listed = UpdateListBox(strSQL);
     main = openWinMain();
     if (!main)
         return;
+    if (listed)
+        main->emptyCallSearchListedAll();
     main->rbPlease()->setChecked(true);
     main->rbTnx()->setChecked(false);
     StyledText::setText(::winHidden()->textAreaLabel()->document(), QString());

@@ -121,7 +121,7 @@ void OpenDatabase()
     w->statTxtSQLFile()->setText(strSQLFileLocation);
 }
 
-void UpdateListBox(const QString& sql)
+bool UpdateListBox(const QString& sql)
 {
     // The connection reads the file it was opened on; once that file is no
     // longer at the log's path, its rows are not the log's any more.
@@ -130,14 +130,14 @@ void UpdateListBox(const QString& sql)
                                              "opened:\n\n") +
                               MLDXdb->connectedFilePath() +
                               QStringLiteral("\n\nChoose it again in the preferences and save them."));
-        return;
+        return false;
     }
     // No statement runs with a table name that was never found.
     QString statement = sql;
     if (bSQLTableNameMissing && QsoCells::layoutFor(strSQLRSD) == QsoCells::Layout::MacLoggerDX) {
         const bool listStatement = sql == strSQL;
         if (!lookUpAgain(&statement))
-            return;
+            return false;
         if (listStatement)
             strSQL = statement;
     }
@@ -149,7 +149,7 @@ void UpdateListBox(const QString& sql)
     std::unique_ptr<RecordSet> rs = MLDXdb ? MLDXdb->SQLSelect(statement, binds) : nullptr;
     if (!rs) {
         reportFailedRefill(statement, MLDXdb ? MLDXdb->ErrorCode() : 0, MLDXdb ? MLDXdb->ErrorCause() : QString());
-        return;
+        return false;
     }
     // Every row is read before the list changes: a read that fails on a
     // later row (a log damaged in the middle, a disk error) is reported like
@@ -172,7 +172,7 @@ void UpdateListBox(const QString& sql)
     rs.reset(); // the log's read lock goes with it
     if (failed != 0) {
         reportFailedRefill(statement, failed, cause);
-        return;
+        return false;
     }
 
     ui::winMain* w = ::winMain();
@@ -194,6 +194,7 @@ void UpdateListBox(const QString& sql)
     list->SetColumnAlignment(3, ListBox::Alignment::Center);
     list->SetColumnAlignment(4, ListBox::Alignment::Center);
     list->AddRows(std::move(rows));
+    return true;
 }
 
 } // namespace modGlobals

@@ -85,6 +85,11 @@ public:
     // rows selected now.
     virtual void reCompose();
 
+    // Empties the call-search field without a search of its own, once the
+    // list has just been filled with every QSO of the log: so the field
+    // does not show a search text that the rows were not searched with.
+    void emptyCallSearchListedAll();
+
     // The items of the window's menu bar.
     QAction* EditMenu() const;
     QAction* EditPreferences() const;

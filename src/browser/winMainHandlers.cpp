@@ -117,6 +117,14 @@ void winMain::txtCall_TextChange()
     modGlobals::UpdateListBox(modGlobals::strSQL);
 }
 
+void winMain::emptyCallSearchListedAll()
+{
+    // The handler would only read the log once more for the rows just listed.
+    const QSignalBlocker quiet(txtCall());
+    txtCall()->setText(QString());
+    m_txtCallSearched.clear();
+}
+
 void winMain::butClearSel_Action()
 {
     modGlobals::ClearSelections();
