@@ -5,7 +5,9 @@
 // success and commits the cut file. The rest of a short write is written
 // again for the system's reason, and the file is synced to disk before it
 // takes the place of an older one, so that a failure only the sync sees
-// (a network file system) is not reported as success either.
+// (a network file system) is not reported as success either. After the
+// rename its folder is synced too: the new name is on disk with the file, and
+// a power cut does not bring the older file back or leave none.
 #include <QIODevice>
 #include <QSaveFile>
 
@@ -20,10 +22,16 @@ public:
     QString failure() const { return m_failure; }
 
     // Puts the file in place of any older one of its name, once all of it is
-    // on disk; otherwise leaves the older file as it was.
+    // on disk; otherwise leaves the older file as it was. Once the file has
+    // taken its place it stays written: a folder that then fails to sync is
+    // no failure of the file (it is there, and reads back whole).
     bool commit();
     // Drops what was written; an older file stays as it was.
     void cancel();
+
+    // What syncs a file or a folder to disk, fsync(2) unless a test replaces it.
+    using SyncFunction = int (*)(int fd);
+    static void setSyncFunction(SyncFunction sync);
 
 protected:
     qint64 readData(char*, qint64) override { return -1; }
@@ -31,5 +39,6 @@ protected:
 
 private:
     QSaveFile m_file;
+    QString m_folder; // where the file lands: a link's target's folder
     QString m_failure;
 };
