@@ -12,8 +12,9 @@ namespace testsupport {
 
 namespace {
 
-// Once per process: a mount namespace of its own, whose mounts do not
-// propagate to the rest of the system.
+// Once, for the thread that makes the first disk: a mount namespace of its
+// own, whose mounts do not propagate to the rest of the system. Other
+// threads keep the namespace they had.
 bool privateMounts(QString* why)
 {
     static int error = [] {

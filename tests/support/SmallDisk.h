@@ -1,11 +1,16 @@
 #pragma once
 // A small disk for a test: a file system of a given size of its own on a
 // folder, which fills as a real disk does (a write past its room fails with
-// "No space left on device"). It is mounted in a mount namespace of this test
-// process alone, so that nothing outside sees it and nothing is left behind
-// when the process ends; it is unmounted when the object goes. Mounting needs
-// the right to (root, where the container grants it); ok() tells, and why()
-// says why not.
+// "No space left on device"). It is mounted in a mount namespace of its own,
+// so that nothing outside sees it and nothing is left behind when the test
+// ends; it is unmounted when the object goes. The namespace belongs to the
+// thread that made the first SmallDisk (unshare(CLONE_NEWNS) moves the
+// calling thread alone) and to the threads that thread starts afterwards:
+// threads already running, Qt's own among them, still see the folder as it
+// was, and a SmallDisk made later on one of them would mount where every
+// program sees it. So disks are made, and the files on them used, on the
+// test's main thread. Mounting needs the right to (root, where the container
+// grants it); ok() tells, and why() says why not.
 #include <QString>
 
 namespace testsupport {
