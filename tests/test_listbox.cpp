@@ -576,6 +576,76 @@ private slots:
         QCOMPARE(s.list->Cell(0, 0), QStringLiteral("z"));
     }
 
+    // The heading's arrow shows the order the last Sort gave the rows, and
+    // only while they keep it; the sort column and its direction stay set.
+    void arrowOnlyWhileTheRowsStandSorted_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("every row deleted") << "delete all" << false;
+        QTest::newRow("a row added") << "add" << false;
+        QTest::newRow("rows added, gathered") << "add gathered" << false;
+        QTest::newRow("a cell of the sort column written") << "write sorted" << false;
+        QTest::newRow("the sort column's direction turned") << "turn" << false;
+        QTest::newRow("another sort column") << "other column" << false;
+        QTest::newRow("a cell of another column written") << "write other" << true;
+        QTest::newRow("the same sort column set again") << "same column" << true;
+        QTest::newRow("the same direction set again") << "same direction" << true;
+        QTest::newRow("a row selected") << "select" << true;
+    }
+
+    void arrowOnlyWhileTheRowsStandSorted()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, kept);
+        Shown s(0, 2);
+        for (const char* t : {"m", "z", "a"})
+            s.list->AddRow(QString::fromLatin1(t));
+        QHeaderView* h = s.list->horizontalHeader();
+        s.list->SetColumnSortDirection(0, ListBox::SortDescending);
+        s.list->SetSortedColumn(0);
+        QVERIFY(!h->isSortIndicatorShown()); // chosen, but the rows are not sorted yet
+        s.list->Sort();
+        QVERIFY(h->isSortIndicatorShown());
+        QCOMPARE(h->sortIndicatorSection(), 0);
+        QCOMPARE(h->sortIndicatorOrder(), Qt::DescendingOrder);
+
+        if (change == QLatin1String("delete all")) {
+            s.list->DeleteAllRows();
+        } else if (change == QLatin1String("add")) {
+            s.list->AddRow(QStringLiteral("b"));
+        } else if (change == QLatin1String("add gathered")) {
+            ListBoxRows rows(2);
+            const QStringView cells[] = {u"b", u"x"};
+            rows.add(cells, 2);
+            s.list->AddRows(std::move(rows));
+        } else if (change == QLatin1String("write sorted")) {
+            s.list->SetCell(1, 0, QStringLiteral("zz"));
+        } else if (change == QLatin1String("turn")) {
+            s.list->SetColumnSortDirection(0, ListBox::SortAscending);
+        } else if (change == QLatin1String("other column")) {
+            s.list->SetSortedColumn(1);
+        } else if (change == QLatin1String("write other")) {
+            s.list->SetCell(1, 1, QStringLiteral("note"));
+        } else if (change == QLatin1String("same column")) {
+            s.list->SetSortedColumn(0);
+        } else if (change == QLatin1String("same direction")) {
+            s.list->SetColumnSortDirection(0, ListBox::SortDescending);
+        } else {
+            s.list->SetSelected(1, true);
+        }
+        QCOMPARE(h->isSortIndicatorShown(), kept);
+        const bool otherColumn = change == QLatin1String("other column");
+        QCOMPARE(s.list->SortedColumn(), otherColumn ? 1 : 0);
+        QCOMPARE(s.list->ColumnSortDirection(0),
+                 change == QLatin1String("turn") ? ListBox::SortAscending : ListBox::SortDescending);
+
+        // Sorted again, the arrow is back, on the rows as they now stand.
+        s.list->Sort();
+        QVERIFY(h->isSortIndicatorShown());
+        QCOMPARE(h->sortIndicatorSection(), otherColumn ? 1 : 0);
+    }
+
     void backgroundHookPaintsEachCell()
     {
         Shown s(4);
