@@ -22,6 +22,7 @@
 #include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QMarginsF>
 #include <QPageLayout>
@@ -33,8 +34,13 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <algorithm>
 
 using namespace testsupport;
 
@@ -189,6 +195,147 @@ void setPopups(int row, int column)
     winMain()->popupColumn()->setCurrentText(QString::number(column));
 }
 
+// The operator who opens the printer's properties, sets Pages per sheet to
+// the entry that starts with `pages` on their Page tab, confirms them and
+// presses Print.
+std::function<void(QDialog*)> pagesPerSheetThenPrint(const QString& pages)
+{
+    return [pages](QDialog* d) {
+        if (!qobject_cast<QPrintDialog*>(d)) {
+            auto* combo = d->findChild<QComboBox*>(QStringLiteral("pagesPerSheetCombo"));
+            const int i = combo ? combo->findText(pages + u' ', Qt::MatchStartsWith) : -1;
+            if (i < 0)
+                return; // left open: the case fails
+            combo->setCurrentIndex(i);
+            if (QPushButton* ok = button(d, QDialogButtonBox::Ok))
+                ok->click();
+            return;
+        }
+        if (auto* properties = d->findChild<QPushButton*>(QStringLiteral("properties")))
+            properties->click();
+        pressPrint(d);
+    };
+}
+
+// The operator who chooses the printer `queue` and two-sided printing on the
+// long edge in the print dialog, then presses Print.
+void twoSidedOnDuplexQueue(QDialog* d)
+{
+    auto* printers = d->findChild<QComboBox*>(QStringLiteral("printers"));
+    const int i = printers ? printers->findText(QStringLiteral("DuplexQueue")) : -1;
+    if (!qobject_cast<QPrintDialog*>(d) || i < 0)
+        return;
+    printers->setCurrentIndex(i);
+    auto* twoSided = d->findChild<QRadioButton*>(QStringLiteral("duplexLong"));
+    if (!twoSided || !twoSided->isEnabled())
+        return; // the queue offers no two-sided printing: left open, the case fails
+    twoSided->setChecked(true);
+    pressPrint(d);
+}
+
+// The operator who chooses Print to File into `path`, or the queue `queue`,
+// in the print dialog and presses Print.
+std::function<void(QDialog*)> chooseThenPrint(const QString& queue, const QString& path)
+{
+    return [queue, path](QDialog* d) {
+        auto* printers = d->findChild<QComboBox*>(QStringLiteral("printers"));
+        auto* file = d->findChild<QLineEdit*>(QStringLiteral("filename"));
+        if (!qobject_cast<QPrintDialog*>(d) || !printers || !file)
+            return;
+        const int i = queue.isEmpty() ? printers->count() - 1 : printers->findText(queue);
+        if (i < 0)
+            return;
+        printers->setCurrentIndex(i);
+        if (queue.isEmpty())
+            file->setText(path);
+        pressPrint(d);
+    };
+}
+
+// What the job the scheduler recorded says, attribute by attribute, as
+// ipptool shows the values.
+using JobAttributes = QMap<QString, QString>;
+
+// The scheduler's jobs, of every queue and state, by job id.
+QList<int> jobIds()
+{
+    QProcess lpstat;
+    lpstat.start(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o")});
+    if (!lpstat.waitForFinished(30000) || lpstat.exitCode() != 0)
+        return {-1};
+    QList<int> ids;
+    static const QRegularExpression job(QStringLiteral("^\\S+-(\\d+)\\s"), QRegularExpression::MultilineOption);
+    for (auto it = job.globalMatch(QString::fromLocal8Bit(lpstat.readAllStandardOutput())); it.hasNext();)
+        ids << it.next().captured(1).toInt();
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+// Every attribute of the job `id`, read back from the scheduler with an
+// IPP Get-Job-Attributes request; empty when it cannot be read.
+JobAttributes jobAttributes(int id, const QString& folder)
+{
+    const QString request = folder + QStringLiteral("/get-job-attributes.test");
+    QFile f(request);
+    if (!f.open(QIODevice::WriteOnly)
+        || f.write("{\n OPERATION Get-Job-Attributes\n GROUP operation-attributes-tag\n"
+                   " ATTR charset attributes-charset utf-8\n ATTR naturalLanguage attributes-natural-language en\n"
+                   " ATTR uri printer-uri $uri\n ATTR integer job-id $job_id\n"
+                   " ATTR keyword requested-attributes all\n STATUS successful-ok\n}\n")
+               < 0)
+        return {};
+    f.close();
+    const QString socket = QString::fromLatin1(QUrl::toPercentEncoding(schedulerDir() + QStringLiteral("/cups.sock")));
+    QProcess ipptool;
+    ipptool.start(QStringLiteral("ipptool"), {QStringLiteral("-tv"), QStringLiteral("-d"),
+                                              QStringLiteral("job_id=%1").arg(id),
+                                              QStringLiteral("ipp://%1/printers/").arg(socket), request});
+    if (!ipptool.waitForFinished(30000) || ipptool.exitCode() != 0)
+        return {};
+    // The response's attributes follow the line that says the request passed.
+    const QStringList lines = QString::fromLocal8Bit(ipptool.readAllStandardOutput()).split(u'\n');
+    static const QRegularExpression attribute(QStringLiteral("^\\s+(\\S+) \\([^)]*\\) = (.*)$"));
+    JobAttributes out;
+    bool response = false;
+    for (const QString& line : lines) {
+        if (line.contains(QLatin1String("[PASS]")))
+            response = true;
+        else if (const auto m = attribute.match(line); response && m.hasMatch())
+            out.insert(m.captured(1), m.captured(2));
+    }
+    return out;
+}
+
+// The job's options that would gather, scale, turn or mirror the pages or
+// print them on both sides: each absent, or with the value of the sheet as
+// it is, which the value given here names (an empty one: absent only).
+QStringList sheetChangingOptions(const JobAttributes& job)
+{
+    static const QList<std::pair<QString, QString>> sheet{
+        {QStringLiteral("number-up"), QStringLiteral("1")},
+        {QStringLiteral("number-up-layout"), QString()},
+        {QStringLiteral("page-border"), QString()},
+        {QStringLiteral("fit-to-page"), QString()},
+        {QStringLiteral("fitplot"), QString()},
+        {QStringLiteral("scaling"), QString()},
+        {QStringLiteral("natural-scaling"), QString()},
+        {QStringLiteral("print-scaling"), QString()},
+        {QStringLiteral("ppi"), QString()},
+        {QStringLiteral("orientation-requested"), QString()},
+        {QStringLiteral("landscape"), QString()},
+        {QStringLiteral("mirror"), QString()},
+        {QStringLiteral("position"), QString()},
+        {QStringLiteral("sides"), QStringLiteral("one-sided")},
+        {QStringLiteral("Duplex"), QString()},
+    };
+    QStringList found;
+    for (auto it = job.begin(); it != job.end(); ++it)
+        for (const auto& [name, value] : sheet)
+            if (it.key().compare(name, Qt::CaseInsensitive) == 0 && (value.isEmpty() || it.value() != value))
+                found << it.key() + u'=' + it.value();
+    return found;
+}
+
 } // namespace
 
 class TestCupsPrint : public QObject {
@@ -206,9 +353,6 @@ class TestCupsPrint : public QObject {
         scripted().clear();
     }
 
-    // Prints the selection with the real print dialog, in which the operator
-    // presses Print (having looked at the printer's properties, or not), and
-    // waits for the queue to write its PDF.
     // Waits until the queue has no job left: cups-pdf has written each PDF.
     void waitForQueue()
     {
@@ -225,23 +369,39 @@ class TestCupsPrint : public QObject {
         }
     }
 
-    void print(QString& pdf, bool properties = false)
+    // The job of the last print, as the scheduler recorded it.
+    JobAttributes m_job;
+
+    // Prints the selection with the real print dialog, on which `operate`
+    // plays the operator at each of `dialogs` dialogs, and waits for the
+    // queue to write its PDF. The queue gets one job, and it carries no
+    // option that changes the sheet.
+    void print(QString& pdf, const std::function<void(QDialog*)>& operate, int dialogs)
     {
         waitForQueue();
         if (QTest::currentTestFailed())
             return;
         for (const QString& f : QDir(pdfDir()).entryList(QDir::Files))
             QVERIFY(QFile::remove(pdfDir() + u'/' + f));
+        const QList<int> before = jobIds();
         {
-            DialogOperator op(properties ? lookAtPropertiesThenPrint : pressPrint);
+            DialogOperator op(operate);
             modGlobals::PrintInfo();
-            QCOMPARE(op.met, properties ? 2 : 1);
+            QCOMPARE(op.met, dialogs);
             QVERIFY(!op.leftOpen);
         }
         QCOMPARE(scripted().messages(), QStringList());
         waitForQueue();
         if (QTest::currentTestFailed())
             return;
+        QList<int> jobs = jobIds();
+        for (int id : before)
+            jobs.removeAll(id);
+        QCOMPARE(jobs.size(), 1);
+        m_job = jobAttributes(jobs.first(), m_dir.path());
+        QVERIFY2(m_job.contains(QStringLiteral("job-printer-uri")), "the job's attributes could not be read back");
+        const QStringList changing = sheetChangingOptions(m_job);
+        QVERIFY2(changing.isEmpty(), qPrintable(QStringLiteral("the job carries ") + changing.join(u' ')));
         const QStringList pdfs = QDir(pdfDir()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
         QVERIFY2(pdfs.size() == 1, qPrintable(pdfs.join(u' ') + QStringLiteral(" in ") + pdfDir()));
         pdf = pdfDir() + u'/' + pdfs.first();
@@ -251,12 +411,18 @@ class TestCupsPrint : public QObject {
                                  .arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-')));
     }
 
+    void print(QString& pdf, bool properties = false)
+    {
+        print(pdf, properties ? lookAtPropertiesThenPrint : pressPrint, properties ? 2 : 1);
+    }
+
     // Prints the composed label through the queue: one page of `page`, the
     // label's words inside the label of `slot` (counted from 0).
-    PdfText printOneLabel(const QString& label, int slot, const QSizeF& page, bool properties = false)
+    PdfText printOneLabel(const QString& label, int slot, const QSizeF& page,
+                          const std::function<void(QDialog*)>& operate = pressPrint, int dialogs = 1)
     {
         QString pdf;
-        print(pdf, properties);
+        print(pdf, operate, dialogs);
         if (QTest::currentTestFailed())
             return {};
         const PdfText text = readPdf(pdf);
@@ -269,10 +435,12 @@ class TestCupsPrint : public QObject {
         return text;
     }
 
-    // Runs File > Page Setup with the real dialog: the operator reads the
-    // paper it shows, then chooses `paper` and presses OK, or, with no
-    // paper, cancels.
-    QString pageSetup(const QString& paper)
+    // What the operator does in the page-setup dialog.
+    enum class Answer { Ok, Cancel, LeaveOpen };
+
+    // Runs File > Page Setup with the real dialog, where `choose` plays the
+    // operator; returns the paper the dialog opened on.
+    QString pageSetup(const std::function<Answer(QDialog*)>& choose)
     {
         QString shown;
         DialogOperator op([&](QDialog* d) {
@@ -280,23 +448,81 @@ class TestCupsPrint : public QObject {
             if (!qobject_cast<QPageSetupDialog*>(d) || !papers)
                 return;
             shown = papers->currentText();
-            if (paper.isEmpty()) {
+            const Answer a = choose(d);
+            if (a == Answer::Cancel)
                 d->reject();
-                return;
-            }
-            const int i = papers->findText(paper);
-            if (i < 0)
-                return;
-            papers->setCurrentIndex(i);
-            if (QPushButton* ok = button(d, QDialogButtonBox::Ok))
+            else if (QPushButton* ok = button(d, QDialogButtonBox::Ok); ok && a == Answer::Ok)
                 ok->click();
         });
         App()->_PageSetup_Action();
         [&] {
             QCOMPARE(op.met, 1);
-            QVERIFY2(!op.leftOpen, qPrintable(QStringLiteral("no paper \"%1\" in the page setup").arg(paper)));
+            QVERIFY2(!op.leftOpen, "the page setup was left open");
         }();
         return shown;
+    }
+
+    // The operator reads the paper the page setup shows, then chooses
+    // `paper` and presses OK, or, with no paper, cancels.
+    QString pageSetup(const QString& paper)
+    {
+        return pageSetup([&](QDialog* d) {
+            if (paper.isEmpty())
+                return Answer::Cancel;
+            auto* papers = d->findChild<QComboBox*>(QStringLiteral("pageSizeCombo"));
+            const int i = papers->findText(paper);
+            if (i < 0)
+                return Answer::LeaveOpen;
+            papers->setCurrentIndex(i);
+            return Answer::Ok;
+        });
+    }
+
+    // Opens the main window on twelve QSOs for a Multi-Label run from row 1,
+    // column 1, all selected; returns the text of each label in the order
+    // of the run.
+    QStringList multiLabelRun()
+    {
+        open(12);
+        winMain()->ckBoxMultiLabel()->setChecked(true);
+        setPopups(1, 1);
+        auto selectAll = [] {
+            clickRow(list(), 0);
+            for (int r = 1; r < 12; ++r)
+                clickRow(list(), r, Qt::ControlModifier);
+        };
+        QStringList labels;
+        selectAll();
+        {
+            PrintRecorder recorder;
+            Dialogs::install(new ScriptedDialogs);
+            scripted().printAnswers.push_back([](QPrinter&) { return true; });
+            modGlobals::PrintInfo();
+            Dialogs::install(new RealPrintDialogs);
+            if (recorder.jobs.size() == 1)
+                for (const RecordedBlock& b : recorder.jobs[0].blocks)
+                    labels << b.text;
+        }
+        selectAll();
+        return labels;
+    }
+
+    // A Multi-Label run of twelve printed with `operate` at the dialogs:
+    // ten labels on the first page, two on the second, each page the sheet's.
+    void printMultiLabelRun(const std::function<void(QDialog*)>& operate, int dialogs)
+    {
+        const QStringList labels = multiLabelRun();
+        QCOMPARE(labels.size(), 12);
+        QCOMPARE(list()->SelCount(), 12);
+        QString pdf;
+        print(pdf, operate, dialogs);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(list()->SelCount(), 0);
+        const PdfText text = readPdf(pdf);
+        QCOMPARE(text.pages, 2);
+        QCOMPARE(text.pageSizes, (QList<QSizeF>{QSizeF(612, 792), QSizeF(612, 792)}));
+        onTheirLabels(text, labels, 0);
     }
 
     // Each label of `text` on its own label of the sheet, in order from
@@ -364,7 +590,8 @@ private slots:
         const QString label = modGlobals::strLabelText;
         QVERIFY(label.contains(QStringLiteral("Apartment 4")));
         setPopups(row, column);
-        const PdfText text = printOneLabel(label, 2 * (row - 1) + column - 1, QSizeF(612, 792), properties);
+        const PdfText text = printOneLabel(label, 2 * (row - 1) + column - 1, QSizeF(612, 792),
+                                           properties ? lookAtPropertiesThenPrint : pressPrint, properties ? 2 : 1);
         if (QTest::currentTestFailed())
             return;
         // Printed again at once, the same.
@@ -394,40 +621,7 @@ private slots:
     void multiLabelRunOnTheSheet()
     {
         Watchdog watchdog("a Multi-Label run through the queue", 180);
-        open(12);
-        winMain()->ckBoxMultiLabel()->setChecked(true);
-        setPopups(1, 1);
-        auto selectAll = [] {
-            clickRow(list(), 0);
-            for (int r = 1; r < 12; ++r)
-                clickRow(list(), r, Qt::ControlModifier);
-        };
-        // The text of each label in the order of the run.
-        QStringList labels;
-        selectAll();
-        {
-            PrintRecorder recorder;
-            Dialogs::install(new ScriptedDialogs);
-            scripted().printAnswers.push_back([](QPrinter&) { return true; });
-            modGlobals::PrintInfo();
-            Dialogs::install(new RealPrintDialogs);
-            QCOMPARE(recorder.jobs.size(), 1);
-            for (const RecordedBlock& b : recorder.jobs[0].blocks)
-                labels << b.text;
-        }
-        QCOMPARE(labels.size(), 12);
-
-        selectAll();
-        QCOMPARE(list()->SelCount(), 12);
-        QString pdf;
-        print(pdf);
-        if (QTest::currentTestFailed())
-            return;
-        QCOMPARE(list()->SelCount(), 0);
-        const PdfText text = readPdf(pdf);
-        QCOMPARE(text.pages, 2);
-        QCOMPARE(text.pageSizes, (QList<QSizeF>{QSizeF(612, 792), QSizeF(612, 792)}));
-        onTheirLabels(text, labels, 0);
+        printMultiLabelRun(pressPrint, 1);
     }
 
     // Print to File chosen in the same dialog: the program's own PDF, on the
@@ -531,6 +725,167 @@ private slots:
         QCOMPARE(pageSetup(QString()), paper);
         QCOMPARE(modGlobals::strPrinterSetupString, kept);
         QCOMPARE(pageSetup(QString()), paper);
+    }
+
+    // Pages per sheet chosen in the printer's properties: the sheet prints
+    // as it is, a page to a sheet, every label on its label.
+    void pagesPerSheetKeepsTheSheet_data()
+    {
+        QTest::addColumn<QString>("pages");
+        QTest::addColumn<bool>("multiLabel");
+        QTest::newRow("2, a single label") << QStringLiteral("2") << false;
+        QTest::newRow("4, a single label") << QStringLiteral("4") << false;
+        QTest::newRow("2, a Multi-Label run of 12") << QStringLiteral("2") << true;
+        QTest::newRow("4, a Multi-Label run of 12") << QStringLiteral("4") << true;
+    }
+
+    void pagesPerSheetKeepsTheSheet()
+    {
+        QFETCH(QString, pages);
+        QFETCH(bool, multiLabel);
+        Watchdog watchdog("pages per sheet", 180);
+        if (multiLabel) {
+            printMultiLabelRun(pagesPerSheetThenPrint(pages), 2);
+            return;
+        }
+        open(3);
+        clickRow(list(), 1);
+        const QString label = modGlobals::strLabelText;
+        setPopups(3, 2);
+        printOneLabel(label, 5, QSizeF(612, 792), pagesPerSheetThenPrint(pages), 2);
+    }
+
+    // Two-sided chosen in the print dialog, on a queue that offers it: the
+    // job is one-sided, each page of the run a sheet of its own.
+    void twoSidedChoiceIsOneSided()
+    {
+        Watchdog watchdog("two-sided chosen", 180);
+        printMultiLabelRun(twoSidedOnDuplexQueue, 1);
+        QVERIFY2(m_job.value(QStringLiteral("job-printer-uri")).endsWith(QLatin1String("/DuplexQueue")),
+                 qPrintable(m_job.value(QStringLiteral("job-printer-uri"))));
+        QCOMPARE(m_job.value(QStringLiteral("sides")), QStringLiteral("one-sided"));
+    }
+
+    // Landscape in Page Setup: the page keeps its paper and margins and
+    // prints upright, the label on its label.
+    void landscapePageSetupPrintsUpright()
+    {
+        Watchdog watchdog("a landscape page setup", 180);
+        open(3);
+        clickRow(list(), 0);
+        const QString label = modGlobals::strLabelText;
+        pageSetup([&](QDialog* d) {
+            auto* turn = d->findChild<QRadioButton*>(QStringLiteral("landscape"));
+            if (!turn)
+                return Answer::LeaveOpen;
+            turn->click();
+            return Answer::Ok;
+        });
+        const QString kept = modGlobals::strPrinterSetupString;
+        QVERIFY(!kept.isEmpty());
+        QCOMPARE(QUrlQuery(kept).queryItemValue(QStringLiteral("paper")), QStringLiteral("Letter"));
+        QCOMPARE(QUrlQuery(kept).queryItemValue(QStringLiteral("margins")), QStringLiteral("18,18,18,18"));
+        QCOMPARE(QUrlQuery(kept).queryItemValue(QStringLiteral("orientation")), QStringLiteral("landscape"));
+        setPopups(4, 1);
+        printOneLabel(label, 6, QSizeF(612, 792));
+    }
+
+    // A paper the queue does not list, kept from a page setup on another
+    // printer: Page Setup opens on it, and OK keeps it.
+    void pageSetupReopensOnAnUnlistedPaper()
+    {
+        Watchdog watchdog("page setups of a paper the queue does not list", 180);
+        open(3);
+        clickRow(list(), 0);
+        const QString label = modGlobals::strLabelText;
+        {
+            PrinterSetup other;
+            const QPageSize fiveByNine(QSizeF(360, 648), QPageSize::Point, QString(), QPageSize::ExactMatch);
+            QVERIFY(other.printer().setPageLayout(QPageLayout(fiveByNine, QPageLayout::Portrait,
+                                                              QMarginsF(18, 18, 18, 18), QPageLayout::Point)));
+            modGlobals::strPrinterSetupString = other.SetupString();
+        }
+        QSizeF shownSize;
+        const QString shown = pageSetup([&](QDialog* d) {
+            auto* width = d->findChild<QDoubleSpinBox*>(QStringLiteral("pageWidth"));
+            auto* height = d->findChild<QDoubleSpinBox*>(QStringLiteral("pageHeight"));
+            auto* units = d->findChild<QComboBox*>(QStringLiteral("unitCombo"));
+            if (!width || !height || !units)
+                return Answer::LeaveOpen;
+            // In points, whatever unit the dialog shows.
+            const auto unit = QPageSize::Unit(units->currentData().value<QPageLayout::Unit>());
+            shownSize = QPageSize(QSizeF(width->value(), height->value()), unit, QString(), QPageSize::ExactMatch)
+                            .size(QPageSize::Point);
+            return Answer::Ok;
+        });
+        QCOMPARE(shown, QStringLiteral("Custom"));
+        QVERIFY2(qAbs(shownSize.width() - 360) < 0.05 && qAbs(shownSize.height() - 648) < 0.05,
+                 qPrintable(QStringLiteral("%1 x %2 pt").arg(shownSize.width()).arg(shownSize.height())));
+        const QUrlQuery kept(modGlobals::strPrinterSetupString);
+        QCOMPARE(kept.queryItemValue(QStringLiteral("width")), QStringLiteral("360"));
+        QCOMPARE(kept.queryItemValue(QStringLiteral("height")), QStringLiteral("648"));
+        setPopups(2, 1);
+        printOneLabel(label, 2, QSizeF(360, 648));
+    }
+
+    // Print to File chosen in the dialog: the next print's dialog opens on
+    // Print to File into that file, so Print writes it again and the queue
+    // gets no job; a print to a queue after it is remembered in its turn.
+    void printToFileIsRemembered_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("labels.pdf") << QStringLiteral("labels%1.pdf");
+        QTest::newRow("a name that does not end in .pdf") << QStringLiteral("labels%1");
+    }
+
+    void printToFileIsRemembered()
+    {
+        QFETCH(QString, name);
+        Watchdog watchdog("the last print's choice", 180);
+        open(3);
+        clickRow(list(), 2);
+        const QString label = modGlobals::strLabelText;
+        setPopups(4, 1);
+        const QString pdf = m_dir.filePath(name.arg(++m_files));
+        waitForQueue();
+        const QList<int> jobs = jobIds();
+        {
+            DialogOperator op(chooseThenPrint(QString(), pdf));
+            modGlobals::PrintInfo();
+            QCOMPARE(op.met, 1);
+            QVERIFY(!op.leftOpen);
+        }
+        QVERIFY(QFile::remove(pdf));
+        QString shown;
+        {
+            DialogOperator op([&](QDialog* d) {
+                if (auto* file = d->findChild<QLineEdit*>(QStringLiteral("filename")))
+                    shown = file->text();
+                pressPrint(d);
+            });
+            modGlobals::PrintInfo();
+            QCOMPARE(op.met, 1);
+            QVERIFY(!op.leftOpen);
+        }
+        QCOMPARE(scripted().messages(), QStringList());
+        QCOMPARE(shown, pdf);
+        waitForQueue();
+        QCOMPARE(jobIds(), jobs);
+        QVERIFY2(QFile::exists(pdf), "the file was not written again");
+        const PdfText text = readPdf(pdf);
+        QCOMPARE(text.pages, 1);
+        onTheirLabels(text, {label}, 6);
+
+        QVERIFY(QFile::remove(pdf));
+        QString out;
+        print(out, chooseThenPrint(QStringLiteral("LetterQueue"), QString()), 1);
+        if (QTest::currentTestFailed())
+            return;
+        print(out);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(m_job.value(QStringLiteral("job-printer-uri")).endsWith(QLatin1String("/LetterQueue")));
+        QVERIFY(!QFile::exists(pdf));
     }
 };
 

@@ -141,10 +141,17 @@ private slots:
         if (multiLabel) {
             QCOMPARE(list()->SelCount(), 0);
             select(multiLabel);
+            // The preview of a row other than the topmost, the row the run
+            // composes last (it goes from the last selected row up): a
+            // failed run must bring this one back.
+            modGlobals::intRow = 5;
+            modGlobals::FormatTextSingleQSO(modGlobals::intRow);
         }
         const WindowState before = windowState();
         QVERIFY(!before.label.isEmpty());
         QCOMPARE(before.preview, before.label);
+        if (multiLabel)
+            QVERIFY2(before.label.contains(list()->Cell(5, 0)), qPrintable(before.label));
 
         // The older file takes a block of its own; the room is what is left
         // beside it. An empty disk cannot be had: it takes one block at least.

@@ -262,8 +262,9 @@ private slots:
             QFile::copy(pdf, qEnvironmentVariable("BREVITO_KEEP_PDF"));
     }
 
-    // The operator's page setup replaces the default page: its paper and
-    // orientation, and its margins move every label by the same amount.
+    // The operator's page setup replaces the default page: its paper, upright
+    // also when it was set up in landscape, and its margins move every label
+    // by the same amount.
     void pageSetupReplacesTheDefaultPage_data()
     {
         QTest::addColumn<QPageLayout>("layout");
@@ -276,7 +277,7 @@ private slots:
         QTest::newRow("A4 landscape, margins of 10 and 30 pt")
             << QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(10, 30, 10, 10),
                            QPageLayout::Point)
-            << QSizeF(842, 595) << QPointF(-8, 12);
+            << QSizeF(595, 842) << QPointF(-8, 12);
     }
 
     void pageSetupReplacesTheDefaultPage()

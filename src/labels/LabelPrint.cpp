@@ -25,8 +25,12 @@ void applyLastChoice(QPrinter& printer)
     const QString& name = modGlobals::strLastPrinterName;
     if (!name.isEmpty() && name != printer.printerName() && QPrinterInfo::availablePrinterNames().contains(name))
         printer.setPrinterName(name);
-    if (!modGlobals::strLastOutputFile.isEmpty())
+    // After Print to File, a printer that prints to that file, whatever its
+    // name ends with: the print dialog opens on Print to File for it.
+    if (!modGlobals::strLastOutputFile.isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(modGlobals::strLastOutputFile);
+    }
 }
 
 void keepChoice(const QPrinter& printer)

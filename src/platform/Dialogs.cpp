@@ -3,12 +3,16 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPageLayout>
 #include <QPageSetupDialog>
 #include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -83,7 +87,22 @@ QString QtDialogs::ChooseOpenFile(const QString& title, const QString& initialFo
 
 bool QtDialogs::PrintDialog(QPrinter& printer)
 {
+    // Qt's dialog sets a printer that prints to a file back onto a queue:
+    // once it shows, with Print to File as its list's last entry, the list
+    // of printers is set to that entry and the file's name is put back.
+    const bool toFile = printer.outputFormat() == QPrinter::PdfFormat;
+    const QString path = printer.outputFileName();
     QPrintDialog dlg(&printer);
+    if (toFile && dlg.testOption(QAbstractPrintDialog::PrintToFile)) {
+        QTimer::singleShot(0, &dlg, [&dlg, path] {
+            auto* printers = dlg.findChild<QComboBox*>(QStringLiteral("printers"));
+            auto* file = dlg.findChild<QLineEdit*>(QStringLiteral("filename"));
+            if (!printers || !file || printers->count() == 0)
+                return;
+            printers->setCurrentIndex(printers->count() - 1);
+            file->setText(path);
+        });
+    }
     return dlg.exec() == QDialog::Accepted;
 }
 
@@ -92,16 +111,31 @@ bool QtDialogs::PageSetupDialog(QPrinter& printer)
     QPageSetupDialog dlg(&printer);
     // On a CUPS printer, Qt's dialog opens on the queue's default paper,
     // whatever the printer's page, and OK would take that paper: its list of
-    // papers is set to the printer's page.
+    // papers is set to the printer's page, or, for a paper the queue does
+    // not list, to its custom entry of the page's size.
     if (auto* papers = dlg.findChild<QComboBox*>(QStringLiteral("pageSizeCombo"))) {
         const QPageSize page = printer.pageLayout().pageSize();
-        for (int i = 0; i < papers->count(); ++i) {
+        int custom = -1;
+        bool found = false;
+        for (int i = 0; i < papers->count() && !found; ++i) {
             const QVariant paper = papers->itemData(i);
-            if (paper.metaType() == QMetaType::fromType<QPageSize>() && paper.value<QPageSize>().key() == page.key()
-                && paper.value<QPageSize>().isEquivalentTo(page)) {
+            if (paper.metaType() != QMetaType::fromType<QPageSize>())
+                custom = i;
+            else if (paper.value<QPageSize>().key() == page.key() && paper.value<QPageSize>().isEquivalentTo(page)) {
                 papers->setCurrentIndex(i);
-                break;
+                found = true;
             }
+        }
+        auto* width = dlg.findChild<QDoubleSpinBox*>(QStringLiteral("pageWidth"));
+        auto* height = dlg.findChild<QDoubleSpinBox*>(QStringLiteral("pageHeight"));
+        auto* units = dlg.findChild<QComboBox*>(QStringLiteral("unitCombo"));
+        if (!found && custom >= 0 && page.isValid() && width && height && units) {
+            papers->setCurrentIndex(custom);
+            // The size in the unit the dialog shows.
+            const auto unit = QPageSize::Unit(units->currentData().value<QPageLayout::Unit>());
+            const QSizeF size = page.size(unit);
+            width->setValue(size.width());
+            height->setValue(size.height());
         }
     }
     return dlg.exec() == QDialog::Accepted;

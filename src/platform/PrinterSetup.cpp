@@ -154,29 +154,41 @@ void PrinterSetup::SetSetupString(const QString& setup)
 
 void PrinterSetup::HoldPage(const QPageLayout& page)
 {
+    // The labels' places are measured on an upright page: a landscape page
+    // setup keeps its paper and margins, not its turn.
     QPageLayout layout = page;
-    const QPageSize own = printersPage(*m_printer, page.pageSize());
-    if (own.isValid())
-        layout.setPageSize(own);
+    layout.setOrientation(QPageLayout::Portrait);
     place(*m_printer, layout);
+    // The CUPS engine turns the printer's duplex into the job's sides option.
+    m_printer->setDuplex(QPrinter::DuplexNone);
     if (!onQueue(*m_printer))
         return;
     // The queue's default paper would win over the page without a paper
     // option of the job's own, and an option of the dialog's may name
-    // another paper: the page alone says which.
+    // another paper: the page alone says which. Nor may an option gather,
+    // scale, turn or mirror the pages, or print them on both sides: the
+    // sheet prints as it is, one page to a sheet.
+    static const QStringList replaced{
+        QStringLiteral("PageSize"),    QStringLiteral("PageRegion"),      QStringLiteral("media"),
+        QStringLiteral("number-up"),   QStringLiteral("number-up-layout"), QStringLiteral("page-border"),
+        QStringLiteral("fit-to-page"), QStringLiteral("fitplot"),          QStringLiteral("scaling"),
+        QStringLiteral("natural-scaling"), QStringLiteral("print-scaling"), QStringLiteral("ppi"),
+        QStringLiteral("orientation-requested"), QStringLiteral("landscape"), QStringLiteral("mirror"),
+        QStringLiteral("position"),    QStringLiteral("sides"),           QStringLiteral("Duplex"),
+    };
     QPrintEngine* engine = m_printer->printEngine();
     const QStringList options = engine->property(CupsOptions).toStringList();
     QStringList kept;
     for (int i = 0; i + 1 < options.size(); i += 2) {
         const QString& name = options.at(i);
-        if (name != QLatin1String("PageSize") && name != QLatin1String("PageRegion") && name != QLatin1String("media"))
+        if (!replaced.contains(name, Qt::CaseInsensitive))
             kept << name << options.at(i + 1);
     }
-    if (own.isValid()) {
+    if (const QPageSize own = printersPage(*m_printer, layout.pageSize()); own.isValid()) {
         kept << QStringLiteral("PageSize") << own.key();
-    } else if (page.pageSize().isValid()) {
+    } else if (layout.pageSize().isValid()) {
         // A paper the queue does not list goes by its size, in points.
-        const QSizeF pt = page.pageSize().size(QPageSize::Point);
+        const QSizeF pt = layout.pageSize().size(QPageSize::Point);
         kept << QStringLiteral("PageSize") << QStringLiteral("Custom.%1x%2").arg(num(pt.width()), num(pt.height()));
     }
     engine->setProperty(CupsOptions, kept);

@@ -23,10 +23,11 @@ public:
     // unknown or damaged parts are ignored.
     void SetSetupString(const QString& setup);
 
-    // Makes `page` the page of the print job again, whatever paper a print
-    // dialog put in its place: named as the chosen printer names that paper,
-    // and with the job's own paper option saying the same, since a queue
-    // otherwise prints on its default paper.
+    // Makes `page` the page of the print job again, upright, whatever paper
+    // or orientation a print dialog put in its place, with the job's own
+    // paper option naming it as the chosen printer does, since a queue
+    // otherwise prints on its default paper. The job prints one-sided, and
+    // no option of the dialog's gathers, scales, turns or mirrors its pages.
     void HoldPage(const QPageLayout& page);
 
 private:
