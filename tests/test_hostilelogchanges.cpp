@@ -433,6 +433,52 @@ private slots:
         QCOMPARE(list()->Cell(0, 0), duringRefill ? QStringLiteral("KA9WAL2") : QStringLiteral("KA9WAL"));
     }
 
+    // A backup of another page size copied over the log in place, between
+    // two keystrokes: the next keystroke lists the backup, and the page
+    // cache is counted in the backup's pages: it holds all of the log, and
+    // the room the heap's bound leaves it is what those pages take.
+    void replacedByOtherPageSize_data()
+    {
+        QTest::addColumn<int>("pageSize");
+        QTest::addColumn<int>("backupPageSize");
+        QTest::newRow("smaller pages") << 4096 << 1024;
+        QTest::newRow("larger pages") << 1024 << 16384;
+    }
+
+    void replacedByOtherPageSize()
+    {
+        QFETCH(int, pageSize);
+        QFETCH(int, backupPageSize);
+        const QString folder = newFolder();
+        const QString log = folder + QStringLiteral("/log.sql");
+        const QString backup = folder + QStringLiteral("/backup.sql");
+        DemoLog::Options o;
+        o.count = 20000;
+        QVERIFY(DemoLog::write(log, o));
+        o.count = 12000;
+        QVERIFY(DemoLog::write(backup, o));
+        const QString size = QStringLiteral("PRAGMA page_size = %1");
+        QVERIFY(execSql(log, {size.arg(pageSize), QStringLiteral("VACUUM")}));
+        QVERIFY(execSql(backup, {size.arg(backupPageSize), QStringLiteral("VACUUM")}));
+        QVERIFY(openMainWindow(log));
+        QCOMPARE(list()->ListCount(), 20000);
+
+        QVERIFY(run(QStringLiteral("cp"), {backup, log}));
+        winMain()->txtCall()->setText(QStringLiteral("a"));
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(calls(), freshCalls(log, QStringLiteral("a")));
+        winMain()->txtCall()->setText(QString());
+        QCOMPARE(list()->ListCount(), 12000);
+        const auto pragma = [](const char* name) {
+            auto rs = modGlobals::MLDXdb->SQLSelect(QStringLiteral("PRAGMA %1").arg(QLatin1String(name)));
+            return rs ? rs->IdxField(1).toLongLong() : -1;
+        };
+        QCOMPARE(pragma("page_size"), qint64(backupPageSize));
+        const qint64 cachePages = pragma("cache_size");
+        QVERIFY2(cachePages * backupPageSize >= QFileInfo(log).size(), qPrintable(QString::number(cachePages)));
+        QCOMPARE(modGlobals::MLDXdb->pageCacheRoom(), cachePages * (backupPageSize + 512));
+    }
+
     // A log that no program changes is not read again from one refill to the
     // next, though it is far larger than SQLite's own cache: the keystroke
     // reads what tells whether the log has changed, not its pages. Through
