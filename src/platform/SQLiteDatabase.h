@@ -121,8 +121,9 @@ public:
     QString ErrorMessage() const { return m_errorMessage; }
     // What lies behind the last failure of a statement, for the operator,
     // where SQLite's message does not say it: a file SQLite needed that is no
-    // regular file (which one, and what it is), or the sentence plainCause
-    // has for the code. Empty otherwise.
+    // regular file (which one, and what it is), a side file cut short under
+    // SQLite's map of it (which one), or the sentence plainCause has for the
+    // code. Empty otherwise.
     QString ErrorCause() const { return m_errorCause; }
 
     // Runs a SELECT with the texts in `binds` bound to its parameters in order.
