@@ -216,7 +216,7 @@ qint64 statusBytes(const char* key)
     if (!f.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(key) && line.size() > qstrlen(key) && line[qstrlen(key)] == ':')
+        if (line.startsWith(key) && line.size() > qsizetype(qstrlen(key)) && line[qstrlen(key)] == ':')
             return line.mid(qstrlen(key) + 1).trimmed().split(' ').value(0).toLongLong() * 1024;
     return -1;
 }

@@ -637,24 +637,35 @@ bool SQLiteDatabase::mapWasCut() const
 
 // The code and cause of a statement during which a map was cut, and which
 // file it was: the log, or a file SQLite keeps beside it.
-int SQLiteDatabase::takeCut(QString* cause)
+// Which of this log's files the map faults from number `from` to `to` hit:
+// the first side file among them, or the log itself (`*log`).
+QString SQLiteDatabase::cutFiles(std::uint64_t from, std::uint64_t to, bool* log) const
 {
-    const std::uint64_t to = SQLiteFileGuard::cutCount();
-    const QString log = connectedFilePath();
-    const QString base = resolved(log);
-    QString side;
-    for (std::uint64_t n = m_cutsAtStart; n < to && side.isEmpty(); ++n) {
+    const QString base = resolved(connectedFilePath());
+    *log = false;
+    for (std::uint64_t n = from; n < to; ++n) {
         dev_t device = 0;
         ino_t inode = 0;
         if (!SQLiteFileGuard::cutFile(n, &device, &inode))
             continue;
-        for (const char* suffix : {"-shm", "-wal"}) {
+        for (const char* suffix : {"", "-shm", "-wal"}) {
             const QString path = base + QLatin1String(suffix);
             struct stat st {};
-            if (::stat(QFile::encodeName(path).constData(), &st) == 0 && st.st_dev == device && st.st_ino == inode)
-                side = path;
+            if (::stat(QFile::encodeName(path).constData(), &st) != 0 || st.st_dev != device || st.st_ino != inode)
+                continue;
+            if (*suffix)
+                return path;
+            *log = true;
         }
     }
+    return QString();
+}
+
+int SQLiteDatabase::takeCut(QString* cause)
+{
+    const std::uint64_t to = SQLiteFileGuard::cutCount();
+    bool log = false;
+    const QString side = cutFiles(m_cutsAtStart, to, &log);
     m_cutsAtStart = to;
     m_reopen = true;
     if (m_watch)
@@ -727,6 +738,14 @@ std::unique_ptr<RecordSet> SQLiteDatabase::SQLSelect(const QString& sql, const Q
         return nullptr;
     }
     SQLiteFileGuard::clear();
+    // A map of this log that another connection of the process met cut is
+    // shared by this one (SQLite maps a -shm once per process).
+    if (const std::uint64_t cuts = SQLiteFileGuard::cutCount(); cuts != m_cutsAtStart) {
+        bool log = false;
+        if (!cutFiles(m_cutsAtStart, cuts, &log).isEmpty() || log)
+            m_reopen = true;
+        m_cutsAtStart = cuts;
+    }
     if (m_reopen && !reopen())
         return nullptr;
     // What the cache holds of a file that has changed since is read afresh.

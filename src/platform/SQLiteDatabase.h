@@ -166,6 +166,7 @@ private:
     bool reopen();
     bool mapWasCut() const;
     int takeCut(QString* cause);
+    QString cutFiles(std::uint64_t from, std::uint64_t to, bool* log) const;
     void detachStatements();
     void setError(int code, const QString& message, const QString& cause = QString());
     void setLimits(sqlite3* db, qint64 logBytes);
