@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 #include <functional>
 #include <sqlite3.h>
@@ -47,18 +48,27 @@ QStringList freshCalls(const QString& log, const QString& text)
 
 // SQLite's default file system, with the reads of the logs opened while this
 // lives counted: reads into SQLite's page cache and pages fetched through a
-// memory map alike. Once armed, the read that reaches the count runs the
-// change first, then goes on as it would have.
+// memory map alike (`copies` counts the first alone). Once armed, the read
+// that reaches the count runs the change first, then goes on as it would
+// have. Made `unmapped`, it offers SQLite no memory map, as a file system
+// without one: every page is read into the page cache.
 class LogReads {
 public:
-    LogReads() { s_self = this; }
+    enum Maps { Mapped, Unmapped };
+    explicit LogReads(Maps maps = Mapped)
+    {
+        s_self = this;
+        s_unmapped = maps == Unmapped;
+    }
     ~LogReads() { s_self = nullptr; }
 
     int reads = 0;
+    int copies = 0;
     bool fired = false;
     void arm(int atRead, std::function<void()> change)
     {
         reads = 0;
+        copies = 0;
         fired = false;
         m_at = atRead;
         m_change = std::move(change);
@@ -97,6 +107,8 @@ private:
         methods = *f->real->pMethods;
         methods.xClose = [](sqlite3_file* p) { return real(p)->pMethods->xClose(real(p)); };
         methods.xRead = [](sqlite3_file* p, void* out, int amount, sqlite3_int64 offset) {
+            if (s_self)
+                ++s_self->copies;
             counted();
             return real(p)->pMethods->xRead(real(p), out, amount, offset);
         };
@@ -137,6 +149,8 @@ private:
         methods.xUnfetch = [](sqlite3_file* p, sqlite3_int64 offset, void* page) {
             return real(p)->pMethods->xUnfetch(real(p), offset, page);
         };
+        if (s_unmapped)
+            methods.iVersion = qMin(methods.iVersion, 2); // no xFetch: SQLite maps nothing
         if (flags & SQLITE_OPEN_MAIN_DB) {
             f->base.pMethods = &methods;
         } else {
@@ -161,6 +175,7 @@ private:
     int m_at = 0;
     std::function<void()> m_change;
     static inline LogReads* s_self = nullptr;
+    static inline bool s_unmapped = false;
 };
 
 // A command of the system's, run as another program would: false when it
@@ -168,6 +183,55 @@ private:
 bool run(const QString& program, const QStringList& arguments)
 {
     return QProcess::execute(program, arguments) == 0;
+}
+
+// The logging program: the sqlite3 shell, a real second process, fed on its
+// standard input. Each run ends with a marker the shell prints once the
+// statements before it are done.
+class Shell {
+public:
+    explicit Shell(const QString& path)
+    {
+        m_shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), path});
+        m_shell.waitForStarted();
+    }
+    ~Shell() { kill(); }
+    bool run(const QString& sql)
+    {
+        const QByteArray marker = "done " + QByteArray::number(++m_runs);
+        m_shell.write(sql.toUtf8() + "\n.print " + marker + "\n");
+        QByteArray out;
+        while (!out.contains(marker + '\n')) {
+            // Bounded so that a shell that never answers fails the test instead of hanging it.
+            if (!m_shell.waitForReadyRead(10000))
+                break;
+            out += m_shell.readAllStandardOutput();
+        }
+        const QByteArray err = m_shell.readAllStandardError();
+        if (!err.isEmpty())
+            qWarning("writer: %s", err.constData());
+        return out.contains(marker + '\n') && err.isEmpty();
+    }
+    // Ends it as a crash would: nothing checkpointed, the WAL left as it is.
+    void kill()
+    {
+        if (m_shell.state() == QProcess::NotRunning)
+            return;
+        m_shell.kill();
+        m_shell.waitForFinished(10000);
+    }
+
+private:
+    QProcess m_shell;
+    int m_runs = 0;
+};
+
+QString addQso(const QString& call, int minutes)
+{
+    return QStringLiteral("INSERT INTO qso_table (call, qso_start, rx_frequency, mode, rst_sent) VALUES ('%1', %2, "
+                          "14.074, 'FT8', '-05');")
+        .arg(call)
+        .arg(1900000000 + 60 * minutes);
 }
 
 } // namespace
@@ -295,18 +359,149 @@ private slots:
         QCOMPARE(list()->Cell(0, 0), QStringLiteral("KA9NEW"));
     }
 
-    // A log that no program changes is read from the page cache from one
-    // refill to the next, though it is far larger than SQLite's own cache:
-    // the keystroke reads what tells whether the log has changed, not its pages.
+    // A log in WAL mode that the logging program (a real sqlite3 shell) holds
+    // open, with QSOs it wrote still in the WAL, not checkpointed. Another
+    // program cuts the log's -shm to nothing (truncate): between two
+    // keystrokes, or while a refill reads the log's pages from the file (the
+    // cache dropped by the writer's last QSO). SQLite has the -shm mapped;
+    // the keystroke ends no program, says which file was cut, and keeps the
+    // list. Once the writer is gone, the next keystroke lists every QSO,
+    // those in the WAL too.
+    void sideFileCut_data()
+    {
+        QTest::addColumn<bool>("duringRefill");
+        QTest::newRow("between two keystrokes") << false;
+        QTest::newRow("during a refill") << true;
+    }
+
+    void sideFileCut()
+    {
+        QFETCH(bool, duringRefill);
+        if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
+            QSKIP("the sqlite3 shell is needed");
+        const QString log = newFolder() + QStringLiteral("/log.sql");
+        DemoLog::Options o;
+        o.count = 30000;
+        QVERIFY(DemoLog::write(log, o));
+        QVERIFY(execSql(log, {QStringLiteral("PRAGMA journal_mode = WAL")}));
+        const QString shm = QFileInfo(log).canonicalFilePath() + QStringLiteral("-shm");
+
+        Shell writer(log);
+        QVERIFY(writer.run(QStringLiteral("PRAGMA wal_autocheckpoint = 0; ") + addQso(QStringLiteral("KA9WAL"), 1)));
+        LogReads reads;
+        QVERIFY(openMainWindow(log));
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(list()->ListCount(), 30001);
+        QVERIFY(QFileInfo(shm).size() > 0);
+        const QStringList shown = calls();
+
+        const QStringList cut{QStringLiteral("-s"), QStringLiteral("0"), shm};
+        bool changed = false;
+        if (duringRefill) {
+            QVERIFY(writer.run(addQso(QStringLiteral("KA9WAL2"), 2)));
+            reads.arm(int(QFileInfo(log).size() / 4096 / 4), [&] { changed = run(QStringLiteral("truncate"), cut); });
+        } else {
+            changed = run(QStringLiteral("truncate"), cut);
+        }
+        QLineEdit* field = winMain()->txtCall();
+        {
+            Watchdog guard("keystroke on a log whose -shm was cut");
+            field->setText(QStringLiteral("a"));
+        }
+        QVERIFY(changed);
+        QVERIFY(!duringRefill || reads.fired);
+        QCOMPARE(scripted().log(),
+                 QStringList{QStringLiteral("msg:Error in SQL String in UpdateListBox: ") + kSearch +
+                             QStringLiteral("\n\n") + shm +
+                             QStringLiteral(", which SQLite keeps beside the log, was cut short or replaced by "
+                                            "another program while the log was read. Once it is whole again, or the "
+                                            "program that writes the log has closed it, the list reads the log "
+                                            "afresh.")});
+        QCOMPARE(calls(), shown);
+
+        // The logging program is gone: the next keystroke lists, the QSOs
+        // it left in the WAL with the rest.
+        writer.kill();
+        scripted().clear();
+        {
+            Watchdog guard("keystroke once the writer is gone");
+            field->setText(QString());
+        }
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(list()->ListCount(), duringRefill ? 30002 : 30001);
+        QCOMPARE(calls(), freshCalls(log, QString()));
+        QCOMPARE(list()->Cell(0, 0), duringRefill ? QStringLiteral("KA9WAL2") : QStringLiteral("KA9WAL"));
+    }
+
+    // A backup of another page size copied over the log in place, between
+    // two keystrokes: the next keystroke lists the backup, and the page
+    // cache is counted in the backup's pages: it holds all of the log, and
+    // the room the heap's bound leaves it is what those pages take.
+    void replacedByOtherPageSize_data()
+    {
+        QTest::addColumn<int>("pageSize");
+        QTest::addColumn<int>("backupPageSize");
+        QTest::newRow("smaller pages") << 4096 << 1024;
+        QTest::newRow("larger pages") << 1024 << 16384;
+    }
+
+    void replacedByOtherPageSize()
+    {
+        QFETCH(int, pageSize);
+        QFETCH(int, backupPageSize);
+        const QString folder = newFolder();
+        const QString log = folder + QStringLiteral("/log.sql");
+        const QString backup = folder + QStringLiteral("/backup.sql");
+        DemoLog::Options o;
+        o.count = 20000;
+        QVERIFY(DemoLog::write(log, o));
+        o.count = 12000;
+        QVERIFY(DemoLog::write(backup, o));
+        const QString size = QStringLiteral("PRAGMA page_size = %1");
+        QVERIFY(execSql(log, {size.arg(pageSize), QStringLiteral("VACUUM")}));
+        QVERIFY(execSql(backup, {size.arg(backupPageSize), QStringLiteral("VACUUM")}));
+        QVERIFY(openMainWindow(log));
+        QCOMPARE(list()->ListCount(), 20000);
+
+        QVERIFY(run(QStringLiteral("cp"), {backup, log}));
+        winMain()->txtCall()->setText(QStringLiteral("a"));
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(calls(), freshCalls(log, QStringLiteral("a")));
+        winMain()->txtCall()->setText(QString());
+        QCOMPARE(list()->ListCount(), 12000);
+        const auto pragma = [](const char* name) {
+            auto rs = modGlobals::MLDXdb->SQLSelect(QStringLiteral("PRAGMA %1").arg(QLatin1String(name)));
+            return rs ? rs->IdxField(1).toLongLong() : -1;
+        };
+        QCOMPARE(pragma("page_size"), qint64(backupPageSize));
+        const qint64 cachePages = pragma("cache_size");
+        QVERIFY2(cachePages * backupPageSize >= QFileInfo(log).size(), qPrintable(QString::number(cachePages)));
+        QCOMPARE(modGlobals::MLDXdb->pageCacheRoom(), cachePages * (backupPageSize + 512));
+    }
+
+    // A log that no program changes is not read again from one refill to the
+    // next, though it is far larger than SQLite's own cache: the keystroke
+    // reads what tells whether the log has changed, not its pages. Through
+    // the map its pages are the system's, fetched without a read; where no
+    // map serves them, they stay in the page cache. Once the logging program
+    // has changed the log, the pages are read afresh, once.
+    void unchangedLogReadFromTheCache_data()
+    {
+        QTest::addColumn<bool>("mapped");
+        QTest::newRow("through the map") << true;
+        QTest::newRow("no map: the page cache") << false;
+    }
+
     void unchangedLogReadFromTheCache()
     {
+        QFETCH(bool, mapped);
         const QString log = newFolder() + QStringLiteral("/log.sql");
         DemoLog::Options o;
         o.count = 160000;
         QVERIFY(DemoLog::write(log, o));
         const int pages = int(QFileInfo(log).size() / 4096);
         QVERIFY(pages > 2500); // 10 MB: more than SQLite's default cache, and four times more
-        LogReads reads;
+        LogReads reads(mapped ? LogReads::Mapped : LogReads::Unmapped);
         QVERIFY(openMainWindow(log));
         QCOMPARE(list()->ListCount(), 160000);
 
@@ -314,21 +509,24 @@ private slots:
         const QStringList withA = freshCalls(log, QStringLiteral("a"));
         reads.arm(0, nullptr);
         field->setText(QStringLiteral("a"));
-        QVERIFY2(reads.reads < 5, qPrintable(QString::number(reads.reads)));
+        const int unchanged = mapped ? reads.copies : reads.reads;
+        QVERIFY2(unchanged < 5, qPrintable(QString::number(unchanged)));
         QCOMPARE(calls(), withA);
         field->setText(QString());
         QCOMPARE(list()->ListCount(), 160000);
-        QVERIFY2(reads.reads < 10, qPrintable(QString::number(reads.reads)));
+        QVERIFY2((mapped ? reads.copies : reads.reads) < 10, qPrintable(QString::number(reads.reads)));
+        if (mapped)
+            QVERIFY2(reads.reads > pages, qPrintable(QString::number(reads.reads))); // fetched through the map
 
         // Changed by the logging program: read afresh, once.
         QVERIFY(execSql(log, {QStringLiteral("INSERT INTO qso_table (call, qso_start) VALUES ('KA9NEW', 1900000000)")}));
         reads.arm(0, nullptr);
         field->setText(QStringLiteral("a"));
         QVERIFY2(reads.reads > pages / 2, qPrintable(QString::number(reads.reads)));
-        const int afresh = reads.reads;
+        const int afresh = mapped ? reads.copies : reads.reads;
         field->setText(QString());
         QCOMPARE(list()->ListCount(), 160001);
-        QVERIFY2(reads.reads < afresh + 5, qPrintable(QString::number(reads.reads)));
+        QVERIFY2((mapped ? reads.copies : reads.reads) < afresh + 5, qPrintable(QString::number(reads.reads)));
     }
 };
 

@@ -33,6 +33,11 @@
 #include <QTest>
 #include <QTextEdit>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <memory>
+#include <mutex>
 #include <functional>
 #include <sqlite3.h>
 #include <sys/socket.h>
@@ -203,6 +208,85 @@ bool logWithHotJournal(const QString& folder, const QString& log)
 }
 
 const QString kEndless = QStringLiteral("WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) ");
+
+// A line of /proc/self/status, in bytes ("VmRSS", "VmHWM").
+qint64 statusBytes(const char* key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key) && line.size() > qsizetype(qstrlen(key)) && line[qstrlen(key)] == ':')
+            return line.mid(qstrlen(key) + 1).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
+// Forgets the peak of the resident memory (VmHWM), so that it tells the peak from now on.
+bool resetPeakMemory()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
+}
+
+// A bound on the resident memory of a case that could take all of it: when
+// the process holds more than `ceiling` bytes, it stops with a message naming
+// the case before the machine runs out. It looks at the memory now and then
+// while the scope lasts; the case's own check is the peak, after it.
+class MemoryCeiling {
+public:
+    MemoryCeiling(std::string what, qint64 ceiling)
+        : m_what(std::move(what)), m_ceiling(ceiling), m_thread([this] {
+              std::unique_lock<std::mutex> lock(m_mutex);
+              while (!m_done.wait_for(lock, std::chrono::milliseconds(20), [this] { return m_ended; }))
+                  if (statusBytes("VmRSS") > m_ceiling) {
+                      std::fprintf(stderr, "FAIL: %s took more than %lld bytes\n", m_what.c_str(),
+                                   static_cast<long long>(m_ceiling));
+                      std::fflush(stderr);
+                      std::_Exit(3);
+                  }
+          })
+    {
+    }
+    ~MemoryCeiling()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_ended = true;
+        }
+        m_done.notify_one();
+        m_thread.join();
+    }
+
+private:
+    std::string m_what;
+    qint64 m_ceiling;
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_ended = false;
+    std::thread m_thread; // last: starts once the rest is made
+};
+
+// The default file system with every change of the memory map's size failing,
+// as a file system may refuse it.
+class MapSizeRefused {
+private:
+    static int open(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int* outFlags)
+    {
+        const int rc = DefaultVfsOverride::real()->xOpen(vfs, name, file, flags, outFlags);
+        if (rc != SQLITE_OK || !file->pMethods || !(flags & SQLITE_OPEN_MAIN_DB))
+            return rc;
+        static sqlite3_io_methods methods;
+        static const sqlite3_io_methods* real = nullptr;
+        real = file->pMethods;
+        methods = *real;
+        methods.xFileControl = [](sqlite3_file* f, int op, void* arg) {
+            return op == SQLITE_FCNTL_MMAP_SIZE ? SQLITE_IOERR : real->xFileControl(f, op, arg);
+        };
+        file->pMethods = &methods;
+        return rc;
+    }
+    DefaultVfsOverride m_vfs{"brevito-test-map-size-refused", [](sqlite3_vfs& v) { v.xOpen = &MapSizeRefused::open; }};
+};
 
 // Waits for a lock without the waiting: connections opened while this lives
 // return from SQLite's busy wait at once, as if the whole wait had passed.
@@ -881,6 +965,92 @@ private slots:
         QCOMPARE(folderState(folder), before);
         scripted().clear();
         QVERIFY(start(mldxLog({QStringLiteral("('K1ABC', 5, 7, 'CW', '599')")})));
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(column(0), QStringList{QStringLiteral("K1ABC")});
+    }
+
+    // A log of a few KiB whose first schema entry is a view without end,
+    // made 100 GiB long with truncate, or with a 100 GiB -wal beside it
+    // (both sparse: they still hold a few KiB). The bounds count what the
+    // files hold, not their length: the start is cut at the floor's bound,
+    // as the same log of its true size is, with the bound's message, and in
+    // bounded memory.
+    void sparseLogs_data()
+    {
+        QTest::addColumn<QString>("sparse");
+        QTest::newRow("sparse log") << "log";
+        QTest::newRow("sparse -wal") << "wal";
+    }
+
+    void sparseLogs()
+    {
+        QFETCH(QString, sparse);
+        const QString folder = newFolder();
+        const QString log = folder + QStringLiteral("/log.sql");
+        const QString endless = QStringLiteral("CREATE VIEW endless AS ") + kEndless +
+                                QStringLiteral("SELECT 'K' || n AS call, n AS qso_start, 14.074 AS rx_frequency, 'CW' "
+                                               "AS mode, '599' AS rst_sent FROM r");
+        // The logging program, which keeps the WAL: its frames are the log's schema.
+        sqlite3* writer = nullptr;
+        if (sparse == QLatin1String("log")) {
+            QVERIFY(execSql(log, {endless, kMldxTable}));
+        } else {
+            QVERIFY(execSql(log, {QStringLiteral("PRAGMA journal_mode = WAL")}));
+            QCOMPARE(sqlite3_open(QFile::encodeName(log).constData(), &writer), SQLITE_OK);
+            const QByteArray schema = (QStringLiteral("PRAGMA wal_autocheckpoint = 0; ") + endless +
+                                       QStringLiteral("; ") + kMldxTable)
+                                          .toUtf8();
+            QCOMPARE(sqlite3_exec(writer, schema.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        }
+        const std::unique_ptr<sqlite3, int (*)(sqlite3*)> closeWriter(writer, &sqlite3_close_v2);
+        const QString target = sparse == QLatin1String("log") ? log : log + QStringLiteral("-wal");
+        QCOMPARE(QProcess::execute(QStringLiteral("truncate"), {QStringLiteral("-s"), QStringLiteral("100G"), target}),
+                 0);
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(target).constData(), &st), 0);
+        QCOMPARE(qint64(st.st_size), qint64(100) << 30);
+        QVERIFY2(qint64(st.st_blocks) * 512 < (qint64(1) << 20), "the file system holds the sparse file whole");
+
+        const qint64 before = statusBytes("VmRSS");
+        QVERIFY(before > 0);
+        QVERIFY(resetPeakMemory());
+        const QString fill = QStringLiteral("msg:Error in SQL String in UpdateListBox: Select call,  qso_start, "
+                                            "rx_frequency, mode, rst_sent from endless order by qso_start desc\n\n"
+                                            "Reading the log was stopped: the statement took far more work than "
+                                            "listing any log needs.");
+        {
+            MemoryCeiling ceiling("the start on a sparse log", before + (qint64(3) << 30));
+            Watchdog guard("the start on a sparse log", 120);
+            QVERIFY(start(log));
+        }
+        QCOMPARE(scripted().log(), (QStringList{fill, fill}));
+        QCOMPARE(list()->ListCount(), 0);
+        // What the log holds, a few KiB: the bounds are the floor's.
+        QVERIFY2(modGlobals::MLDXdb->logBytes() < (qint64(1) << 20),
+                 qPrintable(QString::number(modGlobals::MLDXdb->logBytes())));
+        QCOMPARE(modGlobals::MLDXdb->statementBounds().heapBytes, SQLiteDatabase::limits().heapBytes);
+        // SQLite's heap bound, its page cache and what the sanitizers keep
+        // beside them, far from the 200 MB a second without end.
+        const qint64 peak = statusBytes("VmHWM");
+        QVERIFY2(peak - before < (qint64(3) << 29), qPrintable(QString::number(peak - before)));
+    }
+
+    // A file system that refuses the setting of the memory map: the log is
+    // not opened with settings other than the program's; the open fails with
+    // SQLite's code and message, and the operator can choose another log.
+    void mapSettingRefused()
+    {
+        const QString log = mldxLog({QStringLiteral("('K1ABC', 5, 7, 'CW', '599')")});
+        {
+            MapSizeRefused refused;
+            QVERIFY(!start(log));
+            QCOMPARE(scripted().log(),
+                     (QStringList{QStringLiteral("beep"), QStringLiteral("msg:Database Error: 10\n\ndisk I/O error")}));
+            QVERIFY(!modGlobals::MLDXdb->isConnected());
+        }
+        closeAllWindows();
+        scripted().clear();
+        QVERIFY(start(log));
         QCOMPARE(scripted().log(), QStringList());
         QCOMPARE(column(0), QStringList{QStringLiteral("K1ABC")});
     }

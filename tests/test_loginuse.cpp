@@ -415,6 +415,49 @@ private slots:
         QVERIFY(cachedBytes() > QFileInfo(log).size());
     }
 
+    // The logging program drops the QSO table and so makes the log shorter
+    // itself: a VACUUM, auto-vacuum at the commit, or in WAL mode a VACUUM
+    // and a checkpoint that truncates the log. That is SQLite's own change:
+    // the refill's statement fails for what it is, a table that is gone,
+    // and no other program is blamed.
+    void logShrunkBySQLite_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("shrink");
+        for (const char* kind : {"connection", "process"}) {
+            QTest::addRow("%s, VACUUM", kind) << kind << "vacuum";
+            QTest::addRow("%s, auto-vacuum", kind) << kind << "auto";
+            QTest::addRow("%s, WAL, VACUUM and a checkpoint that truncates", kind) << kind << "wal";
+        }
+    }
+
+    void logShrunkBySQLite()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, shrink);
+        if (kind == QLatin1String("process") && !haveShell())
+            QSKIP("the sqlite3 shell is needed");
+        const QString log = newLog(shrink == QLatin1String("wal") ? QStringLiteral("wal") : QStringLiteral("delete"),
+                                   3000);
+        if (shrink == QLatin1String("auto"))
+            QVERIFY(execSql(log, {QStringLiteral("PRAGMA auto_vacuum = FULL"), QStringLiteral("VACUUM")}));
+        QVERIFY(openMainWindow(log));
+        QCOMPARE(list()->ListCount(), 3000);
+        const qint64 full = QFileInfo(log).size();
+
+        auto w = writer(kind, log);
+        const QString sql = shrink == QLatin1String("vacuum") ? QStringLiteral("DROP TABLE qso_table; VACUUM;")
+                            : shrink == QLatin1String("auto")
+                                ? QStringLiteral("DROP TABLE qso_table;")
+                                : QStringLiteral("DROP TABLE qso_table; VACUUM; PRAGMA wal_checkpoint(TRUNCATE);");
+        QVERIFY(w->run(sql));
+        QVERIFY2(QFileInfo(log).size() < full / 4, qPrintable(QString::number(QFileInfo(log).size())));
+        const QStringList before = calls();
+        refill();
+        QCOMPARE(scripted().log(), QStringList{QStringLiteral("msg:Error in SQL String in UpdateListBox: ") + kMldxList});
+        QCOMPARE(calls(), before);
+    }
+
     // The file under the open connection goes away or is swapped for another:
     // the next refill says so and keeps the list, instead of going on to list
     // a file that is no longer the log.

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -55,6 +56,65 @@ bool isReadFault(int code)
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_IOERR;
 }
 
+// What the log's first 100 bytes say, as SQLite wrote them: its page size,
+// its change counter (which every commit that changes the file advances) and
+// the pages it counts, which are valid while the counter they were written
+// with is the file's.
+struct LogHeader {
+    bool valid = false; // an SQLite database's header
+    qint64 pageSize = 0;
+    quint32 changeCounter = 0;
+    qint64 pages = -1; // -1: not counted in the header
+};
+
+quint32 bigEndian32(const unsigned char* p)
+{
+    return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
+}
+
+LogHeader headerOf(const QByteArray& path)
+{
+    LogHeader h;
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return h;
+    unsigned char b[100] = {};
+    struct stat st {};
+    const bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::pread(fd, b, sizeof b, 0) == ssize_t(sizeof b);
+    ::close(fd);
+    if (!read || std::memcmp(b, "SQLite format 3", 16) != 0)
+        return h;
+    const qint64 size = (qint64(b[16]) << 8) | b[17];
+    h.pageSize = size == 1 ? 65536 : size;
+    if (h.pageSize < 512 || h.pageSize > 65536 || (h.pageSize & (h.pageSize - 1)) != 0)
+        return h;
+    h.valid = true;
+    h.changeCounter = bigEndian32(b + 24);
+    const quint32 pages = bigEndian32(b + 28);
+    if (pages > 0 && bigEndian32(b + 92) == h.changeCounter)
+        h.pages = pages;
+    return h;
+}
+
+// The bytes a file really holds: its allocated blocks, no more than its length.
+qint64 heldBytes(const QByteArray& path)
+{
+    struct stat st {};
+    if (::stat(path.constData(), &st) != 0)
+        return 0;
+    return qMin<qint64>(st.st_size, qint64(st.st_blocks) * 512);
+}
+
+// What the log holds, as its bounds count it: the file, no more than the
+// pages its header counts, and its WAL, whose pages hold rows too.
+qint64 logSizeOf(const QByteArray& path, const LogHeader& header)
+{
+    qint64 file = heldBytes(path);
+    if (header.valid && header.pages > 0)
+        file = qMin(file, header.pages * header.pageSize);
+    return file + heldBytes(path + "-wal");
+}
+
 } // namespace
 
 // SQLite sees what another SQLite connection changes in the log (its change
@@ -65,27 +125,50 @@ bool isReadFault(int code)
 // and SQLite keeps what it read so in its cache for as long as the change
 // counter in the file's first page stays the same. So the connection keeps
 // the file's mark: a statement that fails while the file has become shorter
-// says the log was cut short or replaced, and after such a failure, or
-// whenever the file's mark has changed, the cache is dropped before the next
-// statement, which then reads the file afresh.
+// says the log was cut short or replaced, unless SQLite itself shortened it
+// (VACUUM, auto-vacuum, a checkpoint that truncates): then the header holds
+// every page it counts and its change counter has moved on. After such a
+// failure, or whenever the file's mark has changed, the cache is dropped
+// before the next statement, which then reads the file afresh.
 struct LogFileWatch {
     QByteArray path;
     FileMark seen;        // when the last statement began, or failed
     FileMark atStart;     // when the running statement began
+    LogHeader headerAtStart;
     qint64 goodSize = -1; // at the start of the last statement that read all its rows
+    quint32 goodCounter = 0;
     bool dropCache = false;
 
     // Before a statement: true when what the cache holds may not be the file's.
     bool begin()
     {
         atStart = markOf(path);
+        headerAtStart = headerOf(path);
         const bool stale = dropCache || !(atStart == seen);
         seen = atStart;
         dropCache = false;
         return stale;
     }
-    void succeeded() { goodSize = atStart.size; }
-    // The code to report for a statement whose step failed with `code`.
+    // A map of the log or of a side file was cut: whatever the cache holds goes.
+    void cut()
+    {
+        seen = markOf(path);
+        dropCache = true;
+    }
+    void succeeded()
+    {
+        goodSize = atStart.size;
+        goodCounter = headerAtStart.changeCounter;
+    }
+    // SQLite made the file as it is now, `size` bytes, from one whose change
+    // counter was `before`: every page the header counts is there, and a
+    // commit came in between.
+    static bool shortenedBySQLite(const LogHeader& now, qint64 size, quint32 before)
+    {
+        return now.valid && now.pages > 0 && now.pages * now.pageSize <= size &&
+               qint32(now.changeCounter - before) > 0;
+    }
+    // The code to report for a statement that failed with `code`.
     int failed(int code)
     {
         const FileMark now = markOf(path);
@@ -100,23 +183,41 @@ struct LogFileWatch {
         if (!now.sameFile(atStart) || SQLiteDatabase::isBusy(code) || primary == SQLITE_INTERRUPT ||
             primary == SQLITE_NOMEM || primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN)
             return code;
-        const bool shorter = now.size < atStart.size || now.size < goodSize;
-        return shorter || (changed && isReadFault(code)) ? SQLITE_IOERR_SHORT_READ : code;
+        const bool shorterNow = now.size < atStart.size;
+        const bool shorterSince = now.size < goodSize;
+        if (!shorterNow && !shorterSince && !(changed && isReadFault(code)))
+            return code;
+        const LogHeader header = headerOf(path);
+        const quint32 before = shorterNow || !shorterSince ? headerAtStart.changeCounter : goodCounter;
+        return shortenedBySQLite(header, now.size, before) ? code : SQLITE_IOERR_SHORT_READ;
     }
 };
 
 // ----------------------------------------------------------------- RecordSet
 
-RecordSet::RecordSet(sqlite3* db, sqlite3_stmt* stmt, qint64 maxTextBytes, std::shared_ptr<LogFileWatch> watch)
-    : m_db(db), m_stmt(stmt), m_watch(std::move(watch)), m_maxTextBytes(maxTextBytes)
+RecordSet::RecordSet(SQLiteDatabase* owner, sqlite3* db, sqlite3_stmt* stmt, qint64 maxTextBytes,
+                     std::shared_ptr<LogFileWatch> watch)
+    : m_owner(owner), m_db(db), m_stmt(stmt), m_watch(std::move(watch)), m_maxTextBytes(maxTextBytes)
 {
+    if (m_owner)
+        m_owner->m_open.push_back(this);
     m_columns = sqlite3_column_count(stmt);
     step();
 }
 
 RecordSet::~RecordSet()
 {
+    if (m_owner)
+        std::erase(m_owner->m_open, this);
     sqlite3_finalize(m_stmt);
+}
+
+void RecordSet::detach()
+{
+    sqlite3_finalize(m_stmt);
+    m_stmt = nullptr;
+    m_owner = nullptr;
+    m_eof = true;
 }
 
 void RecordSet::step()
@@ -128,7 +229,18 @@ void RecordSet::step()
         m_errorCause = SQLiteDatabase::plainCause(SQLITE_TOOBIG);
         return;
     }
+    if (!m_stmt) {
+        m_eof = true;
+        return;
+    }
     const int rc = sqlite3_step(m_stmt);
+    if (m_owner && m_owner->mapWasCut()) {
+        // What SQLite read there was zeros: the row, or the end, is not the log's.
+        m_eof = true;
+        m_errorCode = m_owner->takeCut(&m_errorCause);
+        m_errorMessage = QString::fromUtf8(sqlite3_errstr(m_errorCode));
+        return;
+    }
     if (rc == SQLITE_ROW) {
         m_eof = false;
         return;
@@ -279,19 +391,6 @@ QString withParagraph(const QString& text, const QString& paragraph)
     return paragraph.isEmpty() ? text : text + QStringLiteral("\n\n") + paragraph;
 }
 
-// The log's size as its bounds count it: the file and its WAL, whose pages
-// hold rows too.
-qint64 logSizeOf(const QByteArray& path)
-{
-    qint64 bytes = 0;
-    struct stat st {};
-    if (::stat(path.constData(), &st) == 0)
-        bytes += st.st_size;
-    if (::stat((path + "-wal").constData(), &st) == 0)
-        bytes += st.st_size;
-    return bytes;
-}
-
 qint64 pragmaValue(sqlite3* db, const char* sql)
 {
     sqlite3_stmt* stmt = nullptr;
@@ -324,24 +423,33 @@ SQLiteDatabase::Bounds SQLiteDatabase::Limits::forLog(qint64 logBytes) const
 // A statement over every row of a large log spent half its time in the
 // kernel copying pages into SQLite's 2 MB page cache, and a cache smaller than
 // the log is no help to a statement that reads all of it: each page is gone
-// before it is needed again. So the cache holds the whole log, up to
-// MaxPageCacheBytes, and it is kept from one refill to the next: SQLite
-// drops it only when the log has changed. The log is read with read(), not
-// through a memory map: a map ends the program with a signal when another
-// program cuts the file short under it, where read() gives an error to report.
-// The settings live in this connection only; nothing is written to the log.
-void SQLiteDatabase::applyReadSettings(sqlite3* db, qint64 logBytes)
+// before it is needed again. So the log is read through a memory map: a page
+// of it is the system's cached page of the file, read without a copy, and
+// what another program writes is seen exactly as through read(). A map would
+// end the program with SIGBUS when another program cuts the file short under
+// it; SQLiteFileGuard turns that into a failed statement (see takeCut). What
+// the map does not serve (pages in the WAL, a log past MaxMapBytes) goes into
+// the page cache, which holds the whole log, up to MaxPageCacheBytes, and is
+// kept from one refill to the next: SQLite drops it only when the log has
+// changed. The cache counts in pages of the log's page size, read from its
+// header at each statement (`pageSize`, 0 when the header has none), since
+// the log may have been replaced by one of another page size. The settings
+// live in this connection only; nothing is written to the log.
+void SQLiteDatabase::applyReadSettings(sqlite3* db, qint64 logBytes, int pageSize)
 {
-    if (m_pageSize <= 0)
+    if (pageSize > 0)
+        m_pageSize = pageSize;
+    else if (m_pageSize <= 0)
         m_pageSize = int(qMax<qint64>(512, pragmaValue(db, "PRAGMA page_size")));
     const qint64 pages = qMin((logBytes + m_pageSize - 1) / m_pageSize + kCacheSlackPages,
                               MaxPageCacheBytes / (m_pageSize + kPageOverhead));
-    if (pages == m_cachePages)
+    const qint64 room = pages * (m_pageSize + kPageOverhead);
+    if (pages == m_cachePages && room == m_cacheRoom)
         return;
     m_cachePages = pages;
     sqlite3_exec(db, QByteArray("PRAGMA cache_size = " + QByteArray::number(pages)).constData(), nullptr, nullptr,
                  nullptr);
-    setCacheRoom(pages * (m_pageSize + kPageOverhead));
+    setCacheRoom(room);
 }
 
 void SQLiteDatabase::setCacheRoom(qint64 bytes)
@@ -372,8 +480,10 @@ SQLiteDatabase::~SQLiteDatabase()
 
 void SQLiteDatabase::Close()
 {
+    // A statement still open ends here, so that the connection closes whole.
+    detachStatements();
+    m_reopen = false;
     if (m_db) {
-        // A statement still open keeps the connection alive after this object is gone.
         sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -426,6 +536,9 @@ QString SQLiteDatabase::plainCause(int errorCode)
 int SQLiteDatabase::progress(void* self)
 {
     auto* db = static_cast<SQLiteDatabase*>(self);
+    // What SQLite reads from here on is zeros where a file was cut.
+    if (db->mapWasCut())
+        return 1;
     return ++db->m_steps * kStepsPerCall > db->m_bounds.steps ? 1 : 0;
 }
 
@@ -458,6 +571,116 @@ int SQLiteDatabase::likePatternLimit() const
     return m_db ? sqlite3_limit(m_db, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1) : DefaultLikePatternLimit;
 }
 
+// Opens the connection and makes its settings: read-only and never created
+// (a path without a file fails instead of leaving an empty database behind),
+// temporary storage in memory (a sort that never ends would otherwise grow a
+// temporary file without bound), and the memory map (see
+// applyReadSettings). A setting that fails fails the open.
+int SQLiteDatabase::openConnection(sqlite3** db)
+{
+    // The connection is used by the GUI thread alone, so it goes without a
+    // mutex taken for every column read.
+    const int flags = SQLITE_OPEN_READONLY | (m_readSettings ? SQLITE_OPEN_NOMUTEX : 0);
+    SQLiteFileGuard::install();
+    int rc = sqlite3_open_v2(QFile::encodeName(m_file).constData(), db, flags, nullptr);
+    if (rc != SQLITE_OK)
+        return rc;
+    // SQLite's own default (no map) on a connection with its defaults; a map
+    // only where a page cut from under it cannot end the program.
+    const qint64 map = m_readSettings && SQLiteFileGuard::mapsGuarded() ? MaxMapBytes : 0;
+    rc = sqlite3_exec(*db, QByteArray("PRAGMA mmap_size = " + QByteArray::number(map) + "; PRAGMA temp_store = MEMORY")
+                               .constData(),
+                      nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        return rc;
+    sqlite3_busy_timeout(*db, m_busyInARow > 0 ? 0 : BusyTimeoutMs);
+    return SQLITE_OK;
+}
+
+void SQLiteDatabase::detachStatements()
+{
+    for (RecordSet* rs : std::exchange(m_open, {}))
+        rs->detach();
+}
+
+// A map of the connection was cut under it: SQLite holds pages of zeros
+// where the file was, in its map of the log or in its WAL index, which other
+// connections of this process to the same log would share. Closed whole,
+// statements and all, and opened afresh, it maps the files as they are now.
+bool SQLiteDatabase::reopen()
+{
+    detachStatements();
+    if (m_db) {
+        sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+    m_pageSize = 0;
+    m_cachePages = 0;
+    setCacheRoom(0);
+    sqlite3* db = nullptr;
+    if (const int rc = openConnection(&db); rc != SQLITE_OK) {
+        const int code = db ? sqlite3_extended_errcode(db) : rc;
+        setError(code, QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)), plainCause(code));
+        sqlite3_close_v2(db);
+        return false; // tried again at the next statement
+    }
+    m_db = db;
+    m_reopen = false;
+    return true;
+}
+
+bool SQLiteDatabase::mapWasCut() const
+{
+    return SQLiteFileGuard::cutCount() != m_cutsAtStart;
+}
+
+// The code and cause of a statement during which a map was cut, and which
+// file it was: the log, or a file SQLite keeps beside it.
+// Which of this log's files the map faults from number `from` to `to` hit:
+// the first side file among them, or the log itself (`*log`).
+QString SQLiteDatabase::cutFiles(std::uint64_t from, std::uint64_t to, bool* log) const
+{
+    const QString base = resolved(connectedFilePath());
+    *log = false;
+    for (std::uint64_t n = from; n < to; ++n) {
+        dev_t device = 0;
+        ino_t inode = 0;
+        if (!SQLiteFileGuard::cutFile(n, &device, &inode))
+            continue;
+        for (const char* suffix : {"", "-shm", "-wal"}) {
+            const QString path = base + QLatin1String(suffix);
+            struct stat st {};
+            if (::stat(QFile::encodeName(path).constData(), &st) != 0 || st.st_dev != device || st.st_ino != inode)
+                continue;
+            if (*suffix)
+                return path;
+            *log = true;
+        }
+    }
+    return QString();
+}
+
+int SQLiteDatabase::takeCut(QString* cause)
+{
+    const std::uint64_t to = SQLiteFileGuard::cutCount();
+    bool log = false;
+    const QString side = cutFiles(m_cutsAtStart, to, &log);
+    m_cutsAtStart = to;
+    m_reopen = true;
+    if (m_watch)
+        m_watch->cut();
+    if (side.isEmpty()) {
+        *cause = plainCause(SQLITE_IOERR_SHORT_READ);
+        return SQLITE_IOERR_SHORT_READ;
+    }
+    *cause = QStringLiteral("%1, which SQLite keeps beside the log, was cut short or replaced by another program "
+                            "while the log was read. Once it is whole again, or the program that writes the log has "
+                            "closed it, the list reads the log afresh.")
+                 .arg(side);
+    return SQLITE_IOERR_SHMMAP;
+}
+
 bool SQLiteDatabase::Connect()
 {
     Close();
@@ -483,24 +706,15 @@ bool SQLiteDatabase::Connect()
         return false;
     };
     sqlite3* db = nullptr;
-    // Read-only and never created: a path without a file fails instead of
-    // leaving an empty database behind. The connection is used by the GUI
-    // thread alone, so it goes without a mutex taken for every column read.
-    const int flags = SQLITE_OPEN_READONLY | (m_readSettings ? SQLITE_OPEN_NOMUTEX : 0);
-    SQLiteFileGuard::install();
     SQLiteFileGuard::clear();
-    int rc = sqlite3_open_v2(QFile::encodeName(m_file).constData(), &db, flags, nullptr);
+    int rc = openConnection(&db);
     if (rc != SQLITE_OK)
         return fail(db, rc);
-    const QByteArray path = QFile::encodeName(resolved(m_file));
-    // Never through a memory map, whatever SQLite's build makes the default (see applyReadSettings).
-    // A sort that never ends would otherwise grow a temporary file without bound.
-    sqlite3_exec(db, "PRAGMA mmap_size = 0; PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
-    setLimits(db, logSizeOf(path));
-    sqlite3_busy_timeout(db, BusyTimeoutMs);
     auto watch = std::make_shared<LogFileWatch>();
-    watch->path = path;
+    watch->path = QFile::encodeName(resolved(m_file));
     watch->begin();
+    setLimits(db, logSizeOf(watch->path, watch->headerAtStart));
+    m_cutsAtStart = SQLiteFileGuard::cutCount();
     // Opening is lazy; reading the schema tells at once whether the file is a database.
     rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
@@ -508,33 +722,59 @@ bool SQLiteDatabase::Connect()
         return fail(db, rc);
     }
     watch->succeeded();
-    m_watch = std::move(watch);
     if (m_readSettings)
-        applyReadSettings(db, m_logBytes);
+        applyReadSettings(db, m_logBytes, int(watch->headerAtStart.pageSize));
+    m_watch = std::move(watch);
     m_db = db;
+    // A map cut while the schema was read is not this log's now: opened afresh first.
+    m_reopen = mapWasCut();
     return true;
 }
 
 std::unique_ptr<RecordSet> SQLiteDatabase::SQLSelect(const QString& sql, const QStringList& binds)
 {
-    if (!m_db) {
+    if (!m_db && !m_reopen) {
         setError(SQLITE_MISUSE, QStringLiteral("The database is not connected."));
         return nullptr;
     }
     SQLiteFileGuard::clear();
+    // A map of this log that another connection of the process met cut is
+    // shared by this one (SQLite maps a -shm once per process).
+    if (const std::uint64_t cuts = SQLiteFileGuard::cutCount(); cuts != m_cutsAtStart) {
+        bool log = false;
+        if (!cutFiles(m_cutsAtStart, cuts, &log).isEmpty() || log)
+            m_reopen = true;
+        m_cutsAtStart = cuts;
+    }
+    if (m_reopen && !reopen())
+        return nullptr;
     // What the cache holds of a file that has changed since is read afresh.
     if (m_watch && m_watch->begin())
         sqlite3_db_release_memory(m_db);
-    const qint64 logBytes = m_watch ? logSizeOf(m_watch->path) : 0;
+    const qint64 logBytes = m_watch ? logSizeOf(m_watch->path, m_watch->headerAtStart) : 0;
+    // The page size of the log as it is now: another file may have been put in its place.
     if (m_readSettings)
-        applyReadSettings(m_db, logBytes);
+        applyReadSettings(m_db, logBytes, m_watch ? int(m_watch->headerAtStart.pageSize) : 0);
     setLimits(m_db, logBytes);
+    m_cutsAtStart = SQLiteFileGuard::cutCount();
     sqlite3_stmt* stmt = nullptr;
     const QByteArray text = sql.toUtf8();
     const char* tail = nullptr;
     int rc = sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &stmt, &tail);
+    if (mapWasCut()) {
+        // Read while the schema was: what it found there is not the log's.
+        sqlite3_finalize(stmt);
+        QString cause;
+        const int code = takeCut(&cause);
+        setError(code, QString::fromUtf8(sqlite3_errstr(code)), cause);
+        noteResult(m_errorCode);
+        return nullptr;
+    }
     if (rc != SQLITE_OK || !stmt) {
-        const int code = rc == SQLITE_OK ? SQLITE_MISUSE : sqlite3_extended_errcode(m_db);
+        // Preparing reads the schema from the file, which may have been cut meanwhile.
+        const int code = rc == SQLITE_OK ? SQLITE_MISUSE
+                                         : (m_watch ? m_watch->failed(sqlite3_extended_errcode(m_db))
+                                                    : sqlite3_extended_errcode(m_db));
         setError(code,
                  rc == SQLITE_OK ? QStringLiteral("The statement is empty.")
                                  : QString::fromUtf8(sqlite3_errmsg(m_db)),
@@ -560,7 +800,7 @@ std::unique_ptr<RecordSet> SQLiteDatabase::SQLSelect(const QString& sql, const Q
         const QByteArray v = binds.at(i).toUtf8();
         sqlite3_bind_text(stmt, i + 1, v.constData(), int(v.size()), SQLITE_TRANSIENT);
     }
-    std::unique_ptr<RecordSet> rs(new RecordSet(m_db, stmt, m_bounds.textBytes, m_watch));
+    std::unique_ptr<RecordSet> rs(new RecordSet(this, m_db, stmt, m_bounds.textBytes, m_watch));
     noteResult(rs->ErrorCode());
     if (rs->ErrorCode() != 0) {
         setError(rs->ErrorCode(), rs->ErrorMessage(), rs->ErrorCause());

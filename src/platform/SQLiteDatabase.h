@@ -3,11 +3,14 @@
 // The program never writes to a log, so nothing here can.
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
 struct LogFileWatch;
+class SQLiteDatabase;
 
 // The rows of one SELECT, read one at a time as the statement steps.
 class RecordSet {
@@ -35,9 +38,12 @@ public:
 
 private:
     friend class SQLiteDatabase;
-    RecordSet(sqlite3* db, sqlite3_stmt* stmt, qint64 maxTextBytes, std::shared_ptr<LogFileWatch> watch);
+    RecordSet(SQLiteDatabase* owner, sqlite3* db, sqlite3_stmt* stmt, qint64 maxTextBytes,
+              std::shared_ptr<LogFileWatch> watch);
     void step();
+    void detach(); // the connection closes: the rows end here
 
+    SQLiteDatabase* m_owner; // none once detached
     sqlite3* m_db;
     sqlite3_stmt* m_stmt;
     std::shared_ptr<LogFileWatch> m_watch; // what the connection saw of the log's file
@@ -58,11 +64,13 @@ public:
     // without end, fill the disk or take all memory: steps of SQLite's
     // virtual machine (counted, not timed, so that a slow machine cuts no
     // real log), SQLite's heap, and the text its rows hand out. Each grows
-    // with the log, in proportion to its file (with its WAL), from a floor
-    // that every log has: listing a log of any size takes less than half of
-    // each bound (a log of the smallest rows, sorted), and a view without end
-    // in a small log is cut within seconds. Temporary storage is kept in
-    // memory, under the heap's bound.
+    // with the log, in proportion to what its file (with its WAL) holds, from
+    // a floor that every log has: listing a log of any size takes less than
+    // half of each bound (a log of the smallest rows, sorted), and a view
+    // without end in a small log is cut within seconds. What a file holds is
+    // its allocated blocks, and for the log no more than the pages its header
+    // counts: a sparse file counts as the few bytes it holds, not its length.
+    // Temporary storage is kept in memory, under the heap's bound.
     struct Bounds {
         qint64 steps = 0;
         qint64 heapBytes = 0;
@@ -72,7 +80,7 @@ public:
         qint64 steps = 120'000'000;
         qint64 heapBytes = qint64(256) << 20;
         qint64 textBytes = qint64(256) << 20;
-        // Per byte of the log, where that is more than the floor.
+        // Per byte the log holds, where that is more than the floor.
         qint64 stepsPerLogByte = 2;
         qint64 heapPerLogByte = 3;
         qint64 textPerLogByte = 2;
@@ -81,11 +89,15 @@ public:
     // Taken at each Connect and statement; tests make them smaller.
     static Limits& limits();
 
-    // The page cache holds the whole log, up to this size, for as long as
-    // the connection is open: a refill then reads no page that an earlier
-    // one read, unless the log has changed since. It is SQLite's heap too,
-    // beyond the bound on a statement.
+    // The log is read through a memory map of up to MaxMapBytes (when
+    // SQLiteFileGuard watches the maps), and the page cache holds what the
+    // map does not serve (pages in the WAL, a log past the map), as much as
+    // the whole log, up to MaxPageCacheBytes, for as long as the connection
+    // is open: a refill then reads no page that an earlier one read, unless
+    // the log has changed since. The cache is SQLite's heap too, beyond the
+    // bound on a statement.
     static constexpr qint64 MaxPageCacheBytes = qint64(256) << 20;
+    static constexpr qint64 MaxMapBytes = 2147418112; // SQLite's largest
 
     SQLiteDatabase() = default;
     ~SQLiteDatabase();
@@ -109,8 +121,9 @@ public:
     QString ErrorMessage() const { return m_errorMessage; }
     // What lies behind the last failure of a statement, for the operator,
     // where SQLite's message does not say it: a file SQLite needed that is no
-    // regular file (which one, and what it is), or the sentence plainCause
-    // has for the code. Empty otherwise.
+    // regular file (which one, and what it is), a side file cut short under
+    // SQLite's map of it (which one), or the sentence plainCause has for the
+    // code. Empty otherwise.
     QString ErrorCause() const { return m_errorCause; }
 
     // Runs a SELECT with the texts in `binds` bound to its parameters in order.
@@ -121,7 +134,7 @@ public:
     qint64 statementSteps() const { return m_steps * kStepsPerCall; }
     // The bounds on the last statement, for the log's size when it began.
     Bounds statementBounds() const { return m_bounds; }
-    // The log's size (its file and its WAL) when the last statement began.
+    // What the log held (its file and its WAL) when the last statement began.
     qint64 logBytes() const { return m_logBytes; }
     // The heap the connection's page cache may take, and what it holds now.
     qint64 pageCacheRoom() const { return m_cacheRoom; }
@@ -147,10 +160,17 @@ public:
 
 private:
     static constexpr int kStepsPerCall = 1000;
+    friend class RecordSet;
     static int progress(void* self);
+    int openConnection(sqlite3** db);
+    bool reopen();
+    bool mapWasCut() const;
+    int takeCut(QString* cause);
+    QString cutFiles(std::uint64_t from, std::uint64_t to, bool* log) const;
+    void detachStatements();
     void setError(int code, const QString& message, const QString& cause = QString());
     void setLimits(sqlite3* db, qint64 logBytes);
-    void applyReadSettings(sqlite3* db, qint64 logBytes);
+    void applyReadSettings(sqlite3* db, qint64 logBytes, int pageSize);
     void setCacheRoom(qint64 bytes);
     void noteResult(int errorCode);
 
@@ -168,4 +188,7 @@ private:
     qint64 m_cachePages = 0;
     qint64 m_cacheRoom = 0; // counted in the heap's bound for as long as the connection is open
     std::shared_ptr<LogFileWatch> m_watch;
+    std::vector<RecordSet*> m_open; // statements not yet finalized
+    std::uint64_t m_cutsAtStart = 0; // SQLiteFileGuard::cutCount when the running statement began
+    bool m_reopen = false; // a map of the connection was cut: opened afresh before the next statement
 };

@@ -3,10 +3,16 @@
 #include "FileChecks.h"
 
 #include <QFile>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstdint>
 #include <fcntl.h>
+#include <mutex>
 #include <sqlite3.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace SQLiteFileGuard {
@@ -61,6 +67,212 @@ int openRegularOnly(const char* path, int flags, int mode)
     return fd;
 }
 
+// ------------------------------------------------------------ mapped files
+
+// The maps SQLite has made of files, for the SIGBUS handler: a fixed table
+// that the handler only reads, without a lock. The wrappers change it under
+// a mutex of their own; an entry is filled before its end is set, and its
+// end is cleared first when it goes.
+struct MapEntry {
+    std::atomic<std::uintptr_t> start{0};
+    std::atomic<std::uintptr_t> end{0}; // 0: free
+    std::atomic<std::uint64_t> device{0};
+    std::atomic<std::uint64_t> inode{0};
+};
+constexpr int kMaps = 1024; // a -shm maps 32 KiB at a time: 32 MiB of WAL index
+MapEntry g_maps[kMaps];
+std::mutex g_mapsLock;
+
+// The last faults, for the statement that met them to say which file.
+struct CutEntry {
+    std::atomic<std::uint64_t> number{0}; // the fault's number + 1 once written
+    std::atomic<std::uint64_t> device{0};
+    std::atomic<std::uint64_t> inode{0};
+};
+constexpr int kCuts = 32;
+CutEntry g_cutLog[kCuts];
+std::atomic<std::uint64_t> g_cuts{0};
+
+std::uintptr_t g_page = 4096;
+struct sigaction g_previousBus {};
+bool g_mapsGuarded = false;
+
+static_assert(std::atomic<std::uintptr_t>::is_always_lock_free && std::atomic<std::uint64_t>::is_always_lock_free,
+              "the SIGBUS handler reads the table without a lock");
+
+using MmapCall = void* (*)(void*, size_t, int, int, int, off_t);
+using MunmapCall = int (*)(void*, size_t);
+using MremapCall = void* (*)(void*, size_t, size_t, int, ...);
+MmapCall g_mmap = nullptr;
+MunmapCall g_munmap = nullptr;
+MremapCall g_mremap = nullptr;
+
+// Under g_mapsLock.
+void remember(void* at, size_t length, std::uint64_t device, std::uint64_t inode)
+{
+    if (length == 0)
+        return;
+    for (MapEntry& e : g_maps) {
+        if (e.end.load(std::memory_order_relaxed) != 0)
+            continue;
+        e.device.store(device, std::memory_order_relaxed);
+        e.inode.store(inode, std::memory_order_relaxed);
+        e.start.store(reinterpret_cast<std::uintptr_t>(at), std::memory_order_relaxed);
+        e.end.store(reinterpret_cast<std::uintptr_t>(at) + length, std::memory_order_release);
+        return;
+    }
+    // Full: this map goes unwatched, as before the guard.
+}
+
+// Under g_mapsLock: [at, at + length) is no longer mapped.
+void forget(void* at, size_t length)
+{
+    const std::uintptr_t a = reinterpret_cast<std::uintptr_t>(at);
+    const std::uintptr_t b = a + length;
+    for (MapEntry& e : g_maps) {
+        const std::uintptr_t end = e.end.load(std::memory_order_relaxed);
+        const std::uintptr_t start = e.start.load(std::memory_order_relaxed);
+        if (end == 0 || end <= a || start >= b)
+            continue;
+        if (start >= a && end <= b) {
+            e.end.store(0, std::memory_order_release);
+        } else if (start < a && end > b) {
+            e.end.store(a, std::memory_order_release);
+            remember(reinterpret_cast<void*>(b), end - b, e.device.load(std::memory_order_relaxed),
+                     e.inode.load(std::memory_order_relaxed));
+        } else if (start < a) {
+            e.end.store(a, std::memory_order_release);
+        } else {
+            e.start.store(b, std::memory_order_release);
+        }
+    }
+}
+
+void* mapFile(void* at, size_t length, int protection, int flags, int fd, off_t offset)
+{
+    void* p = g_mmap(at, length, protection, flags, fd, offset);
+    struct stat st {};
+    if (p != MAP_FAILED && fd >= 0 && ::fstat(fd, &st) == 0) {
+        std::lock_guard<std::mutex> lock(g_mapsLock);
+        remember(p, length, st.st_dev, st.st_ino);
+    }
+    return p;
+}
+
+int unmapFile(void* at, size_t length)
+{
+    const int rc = g_munmap(at, length);
+    if (rc == 0) {
+        std::lock_guard<std::mutex> lock(g_mapsLock);
+        forget(at, length);
+    }
+    return rc;
+}
+
+// SQLite grows or shrinks its map of the log so, with MREMAP_MAYMOVE only.
+void* remapFile(void* at, size_t oldLength, size_t newLength, int flags, ...)
+{
+    void* p = g_mremap(at, oldLength, newLength, flags);
+    if (p != MAP_FAILED) {
+        std::lock_guard<std::mutex> lock(g_mapsLock);
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        bool known = false;
+        for (MapEntry& e : g_maps)
+            if (e.end.load(std::memory_order_relaxed) != 0 &&
+                e.start.load(std::memory_order_relaxed) == reinterpret_cast<std::uintptr_t>(at)) {
+                device = e.device.load(std::memory_order_relaxed);
+                inode = e.inode.load(std::memory_order_relaxed);
+                known = true;
+            }
+        forget(at, oldLength);
+        if (known)
+            remember(p, newLength, device, inode);
+    }
+    return p;
+}
+
+void passOn(int signal, siginfo_t* info, void* context)
+{
+    const struct sigaction& previous = g_previousBus;
+    if ((previous.sa_flags & SA_SIGINFO) && previous.sa_sigaction) {
+        previous.sa_sigaction(signal, info, context);
+        return;
+    }
+    if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN) {
+        previous.sa_handler(signal);
+        return;
+    }
+    // The default: the process ends with the signal, as it would have
+    // without this handler. Returning runs the faulting access again.
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    ::sigemptyset(&dfl.sa_mask);
+    ::sigaction(signal, &dfl, nullptr);
+    if (info->si_code <= 0)
+        ::raise(signal);
+}
+
+// Only what is safe in a signal handler: loads from the table, mmap as a
+// system call, atomic stores.
+void onBusError(int signal, siginfo_t* info, void* context)
+{
+    const int savedErrno = errno;
+    const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(info->si_addr);
+    const bool fault = info->si_code == BUS_ADRERR || info->si_code == BUS_OBJERR;
+    for (const MapEntry& e : g_maps) {
+        if (!fault)
+            break;
+        const std::uintptr_t end = e.end.load(std::memory_order_acquire);
+        const std::uintptr_t start = e.start.load(std::memory_order_acquire);
+        if (end == 0 || address < start || address >= end)
+            continue;
+        // Zeros from the faulting page to the end of the map: a file cut
+        // short is cut at its end, so the rest of the map faults no more.
+        const std::uintptr_t from = address & ~(g_page - 1);
+        const std::uintptr_t to = (end + g_page - 1) & ~(g_page - 1);
+        const long r = ::syscall(SYS_mmap, from, to - from, PROT_READ | PROT_WRITE,
+                                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+        if (r == -1 || std::uintptr_t(r) != from)
+            break;
+        const std::uint64_t n = g_cuts.load(std::memory_order_relaxed);
+        CutEntry& c = g_cutLog[n % kCuts];
+        c.number.store(0, std::memory_order_relaxed);
+        c.device.store(e.device.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        c.inode.store(e.inode.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        c.number.store(n + 1, std::memory_order_release);
+        g_cuts.store(n + 1, std::memory_order_release);
+        errno = savedErrno;
+        return;
+    }
+    errno = savedErrno;
+    passOn(signal, info, context);
+}
+
+bool guardMaps(sqlite3_vfs* vfs)
+{
+    g_mmap = reinterpret_cast<MmapCall>(vfs->xGetSystemCall(vfs, "mmap"));
+    g_munmap = reinterpret_cast<MunmapCall>(vfs->xGetSystemCall(vfs, "munmap"));
+    g_mremap = reinterpret_cast<MremapCall>(vfs->xGetSystemCall(vfs, "mremap"));
+    if (!g_mmap || !g_munmap)
+        return false;
+    const long page = ::sysconf(_SC_PAGESIZE);
+    if (page > 0)
+        g_page = std::uintptr_t(page);
+    // The handler first: a map made after it is safe from the moment it exists.
+    struct sigaction action {};
+    action.sa_sigaction = &onBusError;
+    action.sa_flags = SA_SIGINFO | SA_RESTART;
+    ::sigemptyset(&action.sa_mask);
+    if (::sigaction(SIGBUS, &action, &g_previousBus) != 0)
+        return false;
+    bool ok = vfs->xSetSystemCall(vfs, "mmap", reinterpret_cast<sqlite3_syscall_ptr>(&mapFile)) == SQLITE_OK &&
+              vfs->xSetSystemCall(vfs, "munmap", reinterpret_cast<sqlite3_syscall_ptr>(&unmapFile)) == SQLITE_OK;
+    if (ok && g_mremap)
+        ok = vfs->xSetSystemCall(vfs, "mremap", reinterpret_cast<sqlite3_syscall_ptr>(&remapFile)) == SQLITE_OK;
+    return ok;
+}
+
 } // namespace
 
 void install()
@@ -70,8 +282,10 @@ void install()
         if (!vfs || vfs->iVersion < 3 || !vfs->xGetSystemCall || !vfs->xSetSystemCall)
             return false;
         g_open = reinterpret_cast<OpenCall>(vfs->xGetSystemCall(vfs, "open"));
-        return g_open && vfs->xSetSystemCall(vfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(&openRegularOnly)) ==
-                             SQLITE_OK;
+        if (!g_open || vfs->xSetSystemCall(vfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(&openRegularOnly)) != SQLITE_OK)
+            return false;
+        g_mapsGuarded = guardMaps(vfs);
+        return true;
     }();
     (void)installed;
 }
@@ -86,6 +300,26 @@ Refusal take()
     Refusal r = t_refused;
     t_refused = Refusal{};
     return r;
+}
+
+bool mapsGuarded()
+{
+    return g_mapsGuarded;
+}
+
+std::uint64_t cutCount()
+{
+    return g_cuts.load(std::memory_order_acquire);
+}
+
+bool cutFile(std::uint64_t n, dev_t* device, ino_t* inode)
+{
+    const CutEntry& c = g_cutLog[n % kCuts];
+    if (c.number.load(std::memory_order_acquire) != n + 1)
+        return false;
+    *device = dev_t(c.device.load(std::memory_order_relaxed));
+    *inode = ino_t(c.inode.load(std::memory_order_relaxed));
+    return c.number.load(std::memory_order_acquire) == n + 1;
 }
 
 } // namespace SQLiteFileGuard

@@ -7,7 +7,19 @@
 // block, and a database, journal, WAL or shared-memory file that is not a
 // regular file when it is opened is refused: SQLite sees an open that failed.
 // What was refused is kept, per thread, for the message.
+//
+// SQLite also maps files into memory: the -shm of a log in WAL mode always,
+// and the log itself up to its mmap_size. A page of such a map whose part of
+// the file another program has cut away (truncate, or cp, which first
+// empties the file it writes over) ends the process with SIGBUS when it is
+// touched. Once installed, the maps SQLite makes are known, and such a fault
+// inside one of them is turned into pages of zeros: SQLite reads an empty
+// index or page, and the cut is counted, with the file it hit, so that the
+// statement is stopped and the connection opened afresh. A fault anywhere
+// else goes on to the handler that was there before (the sanitizers' own).
 #include <QString>
+#include <cstdint>
+#include <sys/types.h>
 
 namespace SQLiteFileGuard {
 
@@ -24,5 +36,13 @@ struct Refusal {
 void clear();
 // The first file refused on this thread since clear(), and forgets it.
 Refusal take();
+
+// Faults in maps made so far, in the whole process; it only grows.
+std::uint64_t cutCount();
+// True when SQLite's maps are watched so (the guard is installed and took).
+bool mapsGuarded();
+// The file whose map fault number `n` (counted from 0) hit. False when it is
+// no longer known: only the last few are kept.
+bool cutFile(std::uint64_t n, dev_t* device, ino_t* inode);
 
 } // namespace SQLiteFileGuard
