@@ -766,6 +766,16 @@ private slots:
         QCOMPARE(m_job.value(QStringLiteral("sides")), QStringLiteral("one-sided"));
     }
 
+    // A queue that gathers pages by its own default: the job says one page
+    // to a sheet, and the run prints as it does on any other queue.
+    void queueDefaultKeepsTheSheet()
+    {
+        Watchdog watchdog("a queue that gathers pages", 180);
+        printMultiLabelRun(chooseThenPrint(QStringLiteral("GatheringQueue"), QString()), 1);
+        QVERIFY2(m_job.value(QStringLiteral("job-printer-uri")).endsWith(QLatin1String("/GatheringQueue")),
+                 qPrintable(m_job.value(QStringLiteral("job-printer-uri"))));
+    }
+
     // Landscape in Page Setup: the page keeps its paper and margins and
     // prints upright, the label on its label.
     void landscapePageSetupPrintsUpright()

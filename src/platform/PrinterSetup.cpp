@@ -184,6 +184,8 @@ void PrinterSetup::HoldPage(const QPageLayout& page)
         if (!replaced.contains(name, Qt::CaseInsensitive))
             kept << name << options.at(i + 1);
     }
+    // Said, not left out: a queue may gather pages by its own default.
+    kept << QStringLiteral("number-up") << QStringLiteral("1");
     if (const QPageSize own = printersPage(*m_printer, layout.pageSize()); own.isValid()) {
         kept << QStringLiteral("PageSize") << own.key();
     } else if (layout.pageSize().isValid()) {
