@@ -5,6 +5,7 @@
 #include "DefaultVfsOverride.h"
 #include "Fixtures.h"
 #include "MainWindowFixture.h"
+#include "SqliteShell.h"
 #include "TestMain.h"
 #include "Watchdog.h"
 
@@ -185,46 +186,8 @@ bool run(const QString& program, const QStringList& arguments)
     return QProcess::execute(program, arguments) == 0;
 }
 
-// The logging program: the sqlite3 shell, a real second process, fed on its
-// standard input. Each run ends with a marker the shell prints once the
-// statements before it are done.
-class Shell {
-public:
-    explicit Shell(const QString& path)
-    {
-        m_shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), path});
-        m_shell.waitForStarted();
-    }
-    ~Shell() { kill(); }
-    bool run(const QString& sql)
-    {
-        const QByteArray marker = "done " + QByteArray::number(++m_runs);
-        m_shell.write(sql.toUtf8() + "\n.print " + marker + "\n");
-        QByteArray out;
-        while (!out.contains(marker + '\n')) {
-            // Bounded so that a shell that never answers fails the test instead of hanging it.
-            if (!m_shell.waitForReadyRead(10000))
-                break;
-            out += m_shell.readAllStandardOutput();
-        }
-        const QByteArray err = m_shell.readAllStandardError();
-        if (!err.isEmpty())
-            qWarning("writer: %s", err.constData());
-        return out.contains(marker + '\n') && err.isEmpty();
-    }
-    // Ends it as a crash would: nothing checkpointed, the WAL left as it is.
-    void kill()
-    {
-        if (m_shell.state() == QProcess::NotRunning)
-            return;
-        m_shell.kill();
-        m_shell.waitForFinished(10000);
-    }
-
-private:
-    QProcess m_shell;
-    int m_runs = 0;
-};
+// The logging program: the sqlite3 shell, a real second process.
+using Shell = testsupport::SqliteShell;
 
 QString addQso(const QString& call, int minutes)
 {

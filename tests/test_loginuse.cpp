@@ -6,6 +6,7 @@
 #include "DefaultVfsOverride.h"
 #include "Fixtures.h"
 #include "MainWindowFixture.h"
+#include "SqliteShell.h"
 #include "TestMain.h"
 
 #include "DemoLog.h"
@@ -96,42 +97,15 @@ private:
     sqlite3* m_db = nullptr;
 };
 
-// Another process: the sqlite3 shell, fed on its standard input. Each run
-// ends with a marker the shell prints once the statements before it are done.
+// Another process: the sqlite3 shell.
 class ProcessWriter : public LogWriter {
 public:
-    explicit ProcessWriter(const QString& path)
-    {
-        m_shell.setProcessChannelMode(QProcess::SeparateChannels);
-        m_shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), path});
-        m_shell.waitForStarted();
-    }
-    ~ProcessWriter() override
-    {
-        m_shell.closeWriteChannel();
-        if (!m_shell.waitForFinished(10000))
-            m_shell.kill();
-    }
-    bool run(const QString& sql) override
-    {
-        const QByteArray marker = "done " + QByteArray::number(++m_runs);
-        m_shell.write(sql.toUtf8() + "\n.print " + marker + "\n");
-        QByteArray out;
-        while (!out.contains(marker + '\n')) {
-            // Bounded so that a shell that never answers fails the test instead of hanging it.
-            if (!m_shell.waitForReadyRead(10000))
-                break;
-            out += m_shell.readAllStandardOutput();
-        }
-        const QByteArray err = m_shell.readAllStandardError();
-        if (!err.isEmpty())
-            qWarning("writer: %s", err.constData());
-        return out.contains(marker + '\n') && err.isEmpty();
-    }
+    explicit ProcessWriter(const QString& path) : m_shell(path) {}
+    ~ProcessWriter() override { m_shell.close(); }
+    bool run(const QString& sql) override { return m_shell.run(sql); }
 
 private:
-    QProcess m_shell;
-    int m_runs = 0;
+    testsupport::SqliteShell m_shell;
 };
 
 bool haveShell()

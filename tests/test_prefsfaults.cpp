@@ -62,15 +62,6 @@ PrefsFormat::Values values(const QString& call)
     return v;
 }
 
-void setMemory(const PrefsFormat::Values& v)
-{
-    QString* p[] = {&modGlobals::strSQLFileLocation, &modGlobals::strCall,   &modGlobals::strName,
-                    &modGlobals::strAddr1,           &modGlobals::strAddr2,  &modGlobals::strCityEtc,
-                    &modGlobals::strCountry,         &modGlobals::strCounty, &modGlobals::strGridSquare};
-    for (int i = 0; i < PrefsFormat::KeyCount; ++i)
-        *p[i] = v[i];
-}
-
 // Every write of this process fails once the file would grow beyond `bytes`,
 // as on a disk that is full from there on.
 class FileSizeLimit {
@@ -152,7 +143,7 @@ private slots:
         const QByteArray wanted = PrefsFormat::formatFile(values(QStringLiteral("NEW1"))).toUtf8();
         writeBytes(prefsPath(), old);
         modGlobals::PrefsFile = FolderItem(prefsPath());
-        setMemory(values(QStringLiteral("NEW1")));
+        setPrefsMemory(values(QStringLiteral("NEW1")));
         {
             FileSizeLimit limit{rlim_t(room)};
             QVERIFY(limit.ok());
@@ -212,7 +203,7 @@ private slots:
             sized(1024 * 1024 + 1);
         else
             sized(1024 * 1024);
-        setMemory(values(QStringLiteral("OLD1")));
+        setPrefsMemory(values(QStringLiteral("OLD1")));
         message.replace(QLatin1String("$PREFS"), prefsPath());
 
         bool read = true;
@@ -298,7 +289,7 @@ private slots:
             path = d + QStringLiteral("/blocker/config/") + kPrefsName;
         }
         modGlobals::PrefsFile = FolderItem(path);
-        setMemory(values(QStringLiteral("NEW1")));
+        setPrefsMemory(values(QStringLiteral("NEW1")));
         QCOMPARE(modGlobals::WritePrefsFile(), false);
 
         if (kind == QLatin1String("link")) {
@@ -323,7 +314,7 @@ private slots:
         QVERIFY(QDir().mkpath(prefsPath()));
         writeBytes(prefsPath() + QStringLiteral("/keep.txt"), "kept");
         modGlobals::PrefsFile = FolderItem(prefsPath());
-        setMemory(values(QStringLiteral("NEW1")));
+        setPrefsMemory(values(QStringLiteral("NEW1")));
 
         QCOMPARE(modGlobals::WritePrefsFile(), false);
         QStringList msgs = scripted().messages();

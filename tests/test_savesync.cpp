@@ -75,15 +75,6 @@ PrefsFormat::Values values(const QString& call)
     return v;
 }
 
-void setMemory(const PrefsFormat::Values& v)
-{
-    QString* p[] = {&modGlobals::strSQLFileLocation, &modGlobals::strCall,   &modGlobals::strName,
-                    &modGlobals::strAddr1,           &modGlobals::strAddr2,  &modGlobals::strCityEtc,
-                    &modGlobals::strCountry,         &modGlobals::strCounty, &modGlobals::strGridSquare};
-    for (int i = 0; i < PrefsFormat::KeyCount; ++i)
-        *p[i] = v[size_t(i)];
-}
-
 } // namespace
 
 class TestSaveSync : public QObject {
@@ -154,7 +145,7 @@ private slots:
         }
         const QByteArray wanted = PrefsFormat::formatFile(values(QStringLiteral("NEW1"))).toUtf8();
         modGlobals::PrefsFile = FolderItem(named);
-        setMemory(values(QStringLiteral("NEW1")));
+        setPrefsMemory(values(QStringLiteral("NEW1")));
         g_saved = saved;
         modGlobals::WritePrefsFile();
 
@@ -200,7 +191,7 @@ private slots:
             QVERIFY(bytesOf(path).startsWith("%PDF"));
         } else {
             modGlobals::PrefsFile = FolderItem(path);
-            setMemory(values(QStringLiteral("NEW1")));
+            setPrefsMemory(values(QStringLiteral("NEW1")));
             g_saved = path;
             modGlobals::WritePrefsFile();
             QCOMPARE(scripted().log(), QStringList());

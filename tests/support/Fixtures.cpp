@@ -12,6 +12,15 @@
 
 namespace testsupport {
 
+void setPrefsMemory(const PrefsFormat::Values& v)
+{
+    QString* p[] = {&modGlobals::strSQLFileLocation, &modGlobals::strCall,   &modGlobals::strName,
+                    &modGlobals::strAddr1,           &modGlobals::strAddr2,  &modGlobals::strCityEtc,
+                    &modGlobals::strCountry,         &modGlobals::strCounty, &modGlobals::strGridSquare};
+    for (int i = 0; i < PrefsFormat::KeyCount; ++i)
+        *p[i] = v[size_t(i)];
+}
+
 ScriptedDialogs& scripted()
 {
     return static_cast<ScriptedDialogs&>(Dialogs::get());

@@ -1,5 +1,7 @@
 #pragma once
 // Small helpers shared by the tests.
+#include "PrefsFormat.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +21,9 @@ bool execSql(const QString& path, const QStringList& statements);
 
 // The folder that stands for the user's Preferences folder in this test run.
 QString preferencesFolder();
+
+// Sets the nine preferences properties in memory, in the file's order.
+void setPrefsMemory(const PrefsFormat::Values& values);
 
 // Closes every window the program has open and lets deferred deletions run.
 void closeAllWindows();
