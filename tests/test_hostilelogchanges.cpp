@@ -465,6 +465,8 @@ private slots:
         const int pages = int(QFileInfo(log).size() / 4096);
         QVERIFY(pages > 2500); // 10 MB: more than SQLite's default cache, and four times more
         LogReads reads(mapped ? LogReads::Mapped : LogReads::Unmapped);
+        // Through the map, only copies into the page cache are reads of the log.
+        const auto copied = [&] { return mapped ? reads.copies : reads.reads; };
         QVERIFY(openMainWindow(log));
         QCOMPARE(list()->ListCount(), 160000);
 
@@ -472,12 +474,11 @@ private slots:
         const QStringList withA = freshCalls(log, QStringLiteral("a"));
         reads.arm(0, nullptr);
         field->setText(QStringLiteral("a"));
-        const int unchanged = mapped ? reads.copies : reads.reads;
-        QVERIFY2(unchanged < 5, qPrintable(QString::number(unchanged)));
+        QVERIFY2(copied() < 5, qPrintable(QString::number(copied())));
         QCOMPARE(calls(), withA);
         field->setText(QString());
         QCOMPARE(list()->ListCount(), 160000);
-        QVERIFY2((mapped ? reads.copies : reads.reads) < 10, qPrintable(QString::number(reads.reads)));
+        QVERIFY2(copied() < 10, qPrintable(QString::number(copied())));
         if (mapped)
             QVERIFY2(reads.reads > pages, qPrintable(QString::number(reads.reads))); // fetched through the map
 
@@ -486,10 +487,10 @@ private slots:
         reads.arm(0, nullptr);
         field->setText(QStringLiteral("a"));
         QVERIFY2(reads.reads > pages / 2, qPrintable(QString::number(reads.reads)));
-        const int afresh = mapped ? reads.copies : reads.reads;
+        const int afresh = copied();
         field->setText(QString());
         QCOMPARE(list()->ListCount(), 160001);
-        QVERIFY2((mapped ? reads.copies : reads.reads) < afresh + 5, qPrintable(QString::number(reads.reads)));
+        QVERIFY2(copied() < afresh + 5, qPrintable(QString::number(copied())));
     }
 };
 

@@ -480,16 +480,22 @@ SQLiteDatabase::~SQLiteDatabase()
 
 void SQLiteDatabase::Close()
 {
+    closeConnection();
+    m_reopen = false;
+    m_busyInARow = 0;
+    m_watch.reset();
+}
+
+// The connection and what it holds, its page cache's room among it.
+void SQLiteDatabase::closeConnection()
+{
     // A statement still open ends here, so that the connection closes whole.
     detachStatements();
-    m_reopen = false;
     if (m_db) {
         sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }
-    m_busyInARow = 0;
-    m_watch.reset();
     m_pageSize = 0;
     m_cachePages = 0;
     setCacheRoom(0);
@@ -609,15 +615,7 @@ void SQLiteDatabase::detachStatements()
 // statements and all, and opened afresh, it maps the files as they are now.
 bool SQLiteDatabase::reopen()
 {
-    detachStatements();
-    if (m_db) {
-        sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
-        sqlite3_close_v2(m_db);
-        m_db = nullptr;
-    }
-    m_pageSize = 0;
-    m_cachePages = 0;
-    setCacheRoom(0);
+    closeConnection();
     sqlite3* db = nullptr;
     if (const int rc = openConnection(&db); rc != SQLITE_OK) {
         const int code = db ? sqlite3_extended_errcode(db) : rc;
@@ -635,8 +633,6 @@ bool SQLiteDatabase::mapWasCut() const
     return SQLiteFileGuard::cutCount() != m_cutsAtStart;
 }
 
-// The code and cause of a statement during which a map was cut, and which
-// file it was: the log, or a file SQLite keeps beside it.
 // Which of this log's files the map faults from number `from` to `to` hit:
 // the first side file among them, or the log itself (`*log`).
 QString SQLiteDatabase::cutFiles(std::uint64_t from, std::uint64_t to, bool* log) const
@@ -661,6 +657,8 @@ QString SQLiteDatabase::cutFiles(std::uint64_t from, std::uint64_t to, bool* log
     return QString();
 }
 
+// The code and cause of a statement during which a map was cut, and which
+// file it was: the log, or a file SQLite keeps beside it.
 int SQLiteDatabase::takeCut(QString* cause)
 {
     const std::uint64_t to = SQLiteFileGuard::cutCount();

@@ -164,6 +164,7 @@ private:
     static int progress(void* self);
     int openConnection(sqlite3** db);
     bool reopen();
+    void closeConnection();
     bool mapWasCut() const;
     int takeCut(QString* cause);
     QString cutFiles(std::uint64_t from, std::uint64_t to, bool* log) const;
