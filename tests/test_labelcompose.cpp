@@ -292,7 +292,7 @@ private slots:
             return texts;
         };
         const QStringList before = column(2);
-        list()->SetColumnSortDirection(2, ListBox::SortAscending); // Frequency, as text: 10 before 7
+        list()->SetColumnSortDirection(2, ListBox::SortDescending); // Frequency, the highest at the top
         list()->SetSortedColumn(2);
         list()->Sort();
         QVERIFY(column(2) != before);

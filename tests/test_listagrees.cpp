@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
@@ -23,8 +24,25 @@ using namespace testsupport;
 
 namespace {
 
+// How two cells of a column compare as the list sorts them: texts letter
+// case ignored, numbers by value and before any cell that shows none.
+int compareCells(int column, const QString& a, const QString& b, bool ascending)
+{
+    if (list()->ColumnSortKind(column) == ListBox::SortKind::Number) {
+        bool aNumber = false;
+        bool bNumber = false;
+        const double x = QLocale::c().toDouble(a, &aNumber);
+        const double y = QLocale::c().toDouble(b, &bNumber);
+        if (aNumber != bNumber)
+            return (aNumber ? -1 : 1) * (ascending ? 1 : -1); // numbers first either way
+        if (aNumber)
+            return x < y ? -1 : x > y ? 1 : 0;
+    }
+    return QString::compare(a, b, Qt::CaseInsensitive);
+}
+
 // Why the heading's arrow does not tell the rows' order; empty when it does
-// or when no arrow is shown. Texts compare as the list sorts them.
+// or when no arrow is shown.
 QString arrowDisagrees()
 {
     const QHeaderView* h = list()->horizontalHeader();
@@ -35,7 +53,7 @@ QString arrowDisagrees()
     for (int r = 1; r < list()->ListCount(); ++r) {
         const QString above = list()->Cell(r - 1, column);
         const QString below = list()->Cell(r, column);
-        const int c = QString::compare(above, below, Qt::CaseInsensitive);
+        const int c = compareCells(column, above, below, ascending);
         if (ascending ? c > 0 : c < 0)
             return QStringLiteral("the arrow says %1 on column %2, but row %3 holds \"%4\" and row %5 \"%6\"")
                 .arg(ascending ? "ascending" : "descending")
@@ -222,6 +240,99 @@ private slots:
         clickHeading(column);
         QCOMPARE(header->sortIndicatorOrder(), order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder);
         QVERIFY2(arrowDisagrees().isEmpty(), qPrintable(arrowDisagrees()));
+    }
+
+    // A click on the Frequency or the RST heading sorts the rows by the
+    // numbers the cells show, in both layouts: 7 MHz before 10 MHz, a report
+    // of "-10" before "+05". A frequency that is no number shows and sorts
+    // as 0; a report that is none comes after every number. QSOs of equal
+    // value keep their order, and the highlight goes with its QSO.
+    void numberColumnsSortByValue_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("clicks");
+        QTest::addColumn<QStringList>("sorted"); // the calls, top to bottom
+        const QStringList byFrequency{"K1AJ", "K1AE", "K1AG", "K1AI", "K1AB", "K1AD",
+                                      "K1AA", "K1AK", "K1AH", "K1AF", "K1AC"};
+        const QStringList byFrequencyDown{"K1AC", "K1AF", "K1AH", "K1AA", "K1AK", "K1AD",
+                                          "K1AB", "K1AI", "K1AE", "K1AG", "K1AJ"};
+        const QStringList byReport{"K1AB", "K1AG", "K1AI", "K1AD", "K1AA", "K1AK",
+                                   "K1AH", "K1AC", "K1AE", "K1AJ", "K1AF"};
+        const QStringList byReportDown{"K1AC", "K1AH", "K1AA", "K1AK", "K1AD", "K1AI",
+                                       "K1AG", "K1AB", "K1AF", "K1AE", "K1AJ"};
+        for (const char* ending : {"sql", "rsd"}) {
+            const char* layout = *ending == 's' ? "MacLoggerDX, MHz" : "logbook, kHz";
+            QTest::addRow("%s: Frequency, ascending", layout) << ending << 2 << 1 << byFrequency;
+            QTest::addRow("%s: Frequency, descending", layout) << ending << 2 << 2 << byFrequencyDown;
+            QTest::addRow("%s: RST, ascending", layout) << ending << 4 << 1 << byReport;
+            QTest::addRow("%s: RST, descending", layout) << ending << 4 << 2 << byReportDown;
+        }
+    }
+
+    void numberColumnsSortByValue()
+    {
+        QFETCH(QString, ending);
+        QFETCH(int, column);
+        QFETCH(int, clicks);
+        QFETCH(QStringList, sorted);
+        const bool mldx = ending == QLatin1String("sql");
+        // Newest first; MHz, and the same in kHz for the logbook layout.
+        const struct {
+            const char *call, *mhz, *khz, *rst;
+        } qsos[] = {{"K1AA", "14.074", "14074", "'59'"},     {"K1AB", "1.84", "1840", "'-10'"},
+                    {"K1AC", "1296.2", "1296200", "'599'"},  {"K1AD", "10.136", "10136", "'+05'"},
+                    {"K1AE", "NULL", "NULL", "NULL"},        {"K1AF", "144.174", "144174", "'5nn'"},
+                    {"K1AG", "'abc'", "'abc'", "'-05'"},     {"K1AH", "18.1", "18100", "'579'"},
+                    {"K1AI", "0.1357", "135.7", "'0'"},      {"K1AJ", "-3.5", "-3500", "''"},
+                    {"K1AK", "14.074", "14074.0", "'59'"}};
+        QStringList sql{mldx ? QStringLiteral("CREATE TABLE qso_table (pk INTEGER PRIMARY KEY, call TEXT, qso_start "
+                                              "REAL, rx_frequency REAL, mode TEXT, rst_sent TEXT)")
+                             : QStringLiteral("CREATE TABLE logbook (id INTEGER PRIMARY KEY, callsign TEXT, date TEXT, "
+                                              "time TEXT, qrg REAL, mode TEXT, rsttx TEXT)")};
+        for (int i = 0; i < int(std::size(qsos)); ++i)
+            sql << (mldx ? QStringLiteral("INSERT INTO qso_table (call, qso_start, rx_frequency, mode, rst_sent) "
+                                          "VALUES ('%1', %2, %3, 'CW', %4)")
+                               .arg(QLatin1String(qsos[i].call))
+                               .arg(1600000000 - 3600 * i)
+                               .arg(QLatin1String(qsos[i].mhz), QLatin1String(qsos[i].rst))
+                         : QStringLiteral("INSERT INTO logbook (callsign, date, time, qrg, mode, rsttx) "
+                                          "VALUES ('%1', '2022-05-%2', '1200', %3, 'CW', %4)")
+                               .arg(QLatin1String(qsos[i].call))
+                               .arg(28 - i, 2, 10, QLatin1Char('0'))
+                               .arg(QLatin1String(qsos[i].khz), QLatin1String(qsos[i].rst)));
+        const QString log = newPath(qPrintable(ending));
+        QVERIFY(execSql(log, sql));
+        ui::winMain* w = openMainWindow(log);
+        QVERIFY(w);
+        QCOMPARE(calls().size(), int(std::size(qsos)));
+        QHash<QString, QStringList> cellsOf; // each QSO's row, to see it go whole
+        for (int r = 0; r < list()->ListCount(); ++r)
+            for (int c = 0; c < list()->ColumnCount(); ++c)
+                cellsOf[list()->Cell(r, 0)] << list()->Cell(r, c);
+        QCOMPARE(cellsOf.value("K1AB").at(2), QStringLiteral("1.84000"));
+        QCOMPARE(cellsOf.value("K1AI").at(2), QStringLiteral(".13570"));
+        QCOMPARE(cellsOf.value("K1AG").at(2), QStringLiteral(".00000"));
+        clickRow(list(), 7); // K1AH
+        QCOMPARE(modGlobals::intRow, 7);
+
+        for (int i = 0; i < clicks; ++i)
+            clickHeading(column);
+        QCOMPARE(calls(), sorted);
+        for (int r = 0; r < list()->ListCount(); ++r) {
+            QStringList row;
+            for (int c = 0; c < list()->ColumnCount(); ++c)
+                row << list()->Cell(r, c);
+            QCOMPARE(row, cellsOf.value(row.first()));
+        }
+        QHeaderView* header = list()->horizontalHeader();
+        QVERIFY(header->isSortIndicatorShown());
+        QCOMPARE(header->sortIndicatorSection(), column);
+        QCOMPARE(header->sortIndicatorOrder(), clicks == 1 ? Qt::AscendingOrder : Qt::DescendingOrder);
+        QVERIFY2(arrowDisagrees().isEmpty(), qPrintable(arrowDisagrees()));
+        QCOMPARE(list()->SelCount(), 1);
+        QCOMPARE(list()->Cell(list()->ListIndex(), 0), QStringLiteral("K1AH"));
+        QCOMPARE(modGlobals::intRow, int(sorted.indexOf("K1AH")));
     }
 
     // A refill that fails keeps the rows as they were sorted, and the arrow.

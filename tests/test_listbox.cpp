@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <limits>
 #include <tuple>
 
 namespace {
@@ -425,6 +426,86 @@ private slots:
         QCOMPARE(s.list->Cell(texts.size() + 1, 0), QStringLiteral("última"));
     }
 
+    // A column of numbers sorts by the value each cell shows. Cells that show
+    // no number come after all those that do, whichever the direction, in
+    // the order of their texts; equal values keep the order they stood in,
+    // and a selected row stays selected where it goes.
+    void numberColumnSortsByValue_data()
+    {
+        QTest::addColumn<QStringList>("cells");  // in the order added
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<QStringList>("sorted"); // the cells, top to bottom
+        const QStringList frequencies{"1.84000",   "10.13600", "1296.20000", "14.07400",
+                                      "144.17400", "18.10000", ".13570",     ".00000"};
+        QTest::newRow("frequencies, ascending")
+            << frequencies << int(ListBox::SortAscending)
+            << QStringList{".00000", ".13570", "1.84000", "10.13600", "14.07400", "18.10000", "144.17400", "1296.20000"};
+        QTest::newRow("frequencies, descending")
+            << frequencies << int(ListBox::SortDescending)
+            << QStringList{"1296.20000", "144.17400", "18.10000", "14.07400", "10.13600", "1.84000", ".13570", ".00000"};
+        const QStringList reports{"59", "-10", "+05", "599", "-05", "0", "-24", "579"};
+        QTest::newRow("signed reports, ascending")
+            << reports << int(ListBox::SortAscending)
+            << QStringList{"-24", "-10", "-05", "0", "+05", "59", "579", "599"};
+        QTest::newRow("signed reports, descending")
+            << reports << int(ListBox::SortDescending)
+            << QStringList{"599", "579", "59", "+05", "0", "-05", "-10", "-24"};
+        const QStringList odd{"5nn", "14", "", "1e5", "ABC", "-", ".", " 7 ", "3.5.1", "inf", "nan", "abd",
+                              QStringLiteral("٣"), QStringLiteral("０"), "5.", ".5"};
+        QTest::newRow("cells that show no number, ascending")
+            << odd << int(ListBox::SortAscending)
+            << QStringList{".5", "5.", " 7 ", "14", "", "-", ".", "1e5", "3.5.1", "5nn", "ABC", "abd", "inf", "nan",
+                           QStringLiteral("٣"), QStringLiteral("０")};
+        QTest::newRow("cells that show no number, descending")
+            << odd << int(ListBox::SortDescending)
+            << QStringList{"14", " 7 ", "5.", ".5", QStringLiteral("０"), QStringLiteral("٣"), "nan", "inf", "abd",
+                           "ABC", "5nn", "3.5.1", "1e5", ".", "-", ""};
+        const QString huge = QLatin1Char('1') + QString(400, QLatin1Char('0')) + QStringLiteral(".00000");
+        const QString largest = QString::number(std::numeric_limits<double>::max(), 'f', 5);
+        QTest::newRow("beyond the range of a double")
+            << QStringList{huge, "5", QLatin1Char('-') + huge, largest, "-" + largest} << int(ListBox::SortAscending)
+            << QStringList{QLatin1Char('-') + huge, "-" + largest, "5", largest, huge};
+        QTest::newRow("equal values, ascending")
+            << QStringList{"14.07400", "14.074", "7", "+14.074", "007", "7.0"} << int(ListBox::SortAscending)
+            << QStringList{"7", "007", "7.0", "14.07400", "14.074", "+14.074"};
+        QTest::newRow("equal values, descending")
+            << QStringList{"14.07400", "14.074", "7", "+14.074", "007", "7.0"} << int(ListBox::SortDescending)
+            << QStringList{"14.07400", "14.074", "+14.074", "7", "007", "7.0"};
+    }
+
+    void numberColumnSortsByValue()
+    {
+        QFETCH(QStringList, cells);
+        QFETCH(int, direction);
+        QFETCH(QStringList, sorted);
+        Shown s(0, 2);
+        QHash<QString, QString> cellOf; // row id to its number cell
+        for (int r = 0; r < cells.size(); ++r) {
+            const QString id = QString(QChar(u'a' + r));
+            const QStringView row[] = {cells[r], id};
+            s.list->AddRow(row, 2);
+            cellOf[id] = cells[r];
+        }
+        s.list->SetColumnSortKind(0, ListBox::SortKind::Number);
+        QCOMPARE(s.list->ColumnSortKind(0), ListBox::SortKind::Number);
+        QCOMPARE(s.list->ColumnSortKind(1), ListBox::SortKind::Text);
+        const QString picked = s.list->Cell(1, 1);
+        s.list->SetSelected(1, true);
+        s.list->SetColumnSortDirection(0, direction);
+        s.list->SetSortedColumn(0);
+        s.list->Sort();
+        QStringList order;
+        QStringList ids;
+        for (int r = 0; r < s.list->ListCount(); ++r) {
+            order << s.list->Cell(r, 0);
+            ids << s.list->Cell(r, 1);
+            QCOMPARE(cellOf.value(ids.last()), order.last()); // each row whole
+        }
+        QCOMPARE(order, sorted);
+        QCOMPARE(s.list->SelectedRows(), std::vector<int>{int(ids.indexOf(picked))});
+        QVERIFY(s.list->horizontalHeader()->isSortIndicatorShown());
+    }
+
     void columnWidthsFromOneText()
     {
         ListBox list(5);
@@ -587,6 +668,8 @@ private slots:
         QTest::newRow("rows added, gathered") << "add gathered" << false;
         QTest::newRow("a cell of the sort column written") << "write sorted" << false;
         QTest::newRow("the sort column's direction turned") << "turn" << false;
+        QTest::newRow("the sort column sorted by value") << "kind" << false;
+        QTest::newRow("another column sorted by value") << "kind other" << true;
         QTest::newRow("another sort column") << "other column" << false;
         QTest::newRow("a cell of another column written") << "write other" << true;
         QTest::newRow("the same sort column set again") << "same column" << true;
@@ -625,6 +708,10 @@ private slots:
             s.list->SetColumnSortDirection(0, ListBox::SortAscending);
         } else if (change == QLatin1String("other column")) {
             s.list->SetSortedColumn(1);
+        } else if (change == QLatin1String("kind")) {
+            s.list->SetColumnSortKind(0, ListBox::SortKind::Number);
+        } else if (change == QLatin1String("kind other")) {
+            s.list->SetColumnSortKind(1, ListBox::SortKind::Number);
         } else if (change == QLatin1String("write other")) {
             s.list->SetCell(1, 1, QStringLiteral("note"));
         } else if (change == QLatin1String("same column")) {

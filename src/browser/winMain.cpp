@@ -138,6 +138,10 @@ void winMain::_CreateControls0()
     m_lbDBViewer->SetSelectionType(ListBox::SelectionType::Multiple);
     m_lbDBViewer->setFocusPolicy(Qt::ClickFocus); // not a tab stop
     m_lbDBViewer->setShowGrid(true);
+    // Frequency and RST sort by the numbers they show: 7 MHz before 10 MHz,
+    // a report of "-10" dB before "+05". Call, Date/Time and Mode as texts.
+    m_lbDBViewer->SetColumnSortKind(2, ListBox::SortKind::Number);
+    m_lbDBViewer->SetColumnSortKind(4, ListBox::SortKind::Number);
     connect(m_lbDBViewer, &ListBox::Change, this, [this] { lbDBViewer_Change(); });
     // The row that Single QSO composes follows the highlighted QSO to its new place.
     connect(m_lbDBViewer, &ListBox::Sorted, this, [this] { modGlobals::intRow = m_lbDBViewer->ListIndex(); });

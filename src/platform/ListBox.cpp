@@ -11,6 +11,8 @@
 #include <QStyledItemDelegate>
 #include <QVarLengthArray>
 #include <algorithm>
+#include <charconv>
+#include <limits>
 #include <type_traits>
 #include <vector>
 
@@ -32,6 +34,7 @@ public:
         m_alignments.resize(columns, ListBox::Alignment::Default);
         m_headerTypes.resize(columns, ListBox::HeaderDefault);
         m_directions.resize(columns, ListBox::SortAscending);
+        m_sortKinds.resize(columns, ListBox::SortKind::Text);
     }
 
     int columns() const { return m_columns; }
@@ -162,19 +165,15 @@ public:
     }
 
     using QAbstractTableModel::sort; // the view's sort(column, order) stays as Qt's
-    void sort(int column, int direction)
+    void sort(int column, int direction, ListBox::SortKind kind)
     {
         const auto n = size_t(rows());
         emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
         std::vector<quint32> old(n);
         for (size_t v = 0; v < n; ++v)
             old[v] = quint32(storageRow(int(v)));
-        std::vector<quint32> order = old;
-        const auto text = [this, column](quint32 s) { return m_cells.cell(s, column); };
-        std::stable_sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
-            const int c = QAnyStringView::compare(text(a), text(b), Qt::CaseInsensitive);
-            return direction < 0 ? c > 0 : c < 0;
-        });
+        std::vector<quint32> order = kind == ListBox::SortKind::Number ? byValue(old, column, direction)
+                                                                        : byText(old, column, direction);
         std::vector<quint32> newRow(n, 0u);
         for (size_t v = 0; v < n; ++v)
             newRow[order[v]] = quint32(v);
@@ -200,8 +199,105 @@ public:
     std::vector<ListBox::Alignment> m_alignments;
     std::vector<int> m_headerTypes;
     std::vector<int> m_directions;
+    std::vector<ListBox::SortKind> m_sortKinds;
 
 private:
+    // Storage rows `rows` (in the order shown) put in the order of their
+    // texts; equal texts keep their order.
+    std::vector<quint32> byText(std::vector<quint32> rows, int column, int direction) const
+    {
+        const auto text = [this, column](quint32 s) { return m_cells.cell(s, column); };
+        std::stable_sort(rows.begin(), rows.end(), [&](quint32 a, quint32 b) {
+            const int c = QAnyStringView::compare(text(a), text(b), Qt::CaseInsensitive);
+            return direction < 0 ? c > 0 : c < 0;
+        });
+        return rows;
+    }
+
+    // The same by the cells' values, those that show none after the others.
+    // Each cell is read once, not at every comparison: a sort compares each
+    // of a million rows some twenty times.
+    std::vector<quint32> byValue(const std::vector<quint32>& rows, int column, int direction) const
+    {
+        std::vector<std::pair<double, quint32>> numbers;
+        numbers.reserve(rows.size());
+        std::vector<quint32> others;
+        for (quint32 s : rows) {
+            double value = 0;
+            if (cellValue(m_cells.cell(s, column), &value))
+                numbers.emplace_back(value, s);
+            else
+                others.push_back(s);
+        }
+        std::stable_sort(numbers.begin(), numbers.end(), [direction](const auto& a, const auto& b) {
+            return direction < 0 ? a.first > b.first : a.first < b.first;
+        });
+        std::vector<quint32> order;
+        order.reserve(rows.size());
+        for (const auto& number : numbers)
+            order.push_back(number.second);
+        numbers = {};
+        others = byText(std::move(others), column, direction);
+        order.insert(order.end(), others.begin(), others.end());
+        return order;
+    }
+
+    // The value of a cell that shows a number: blanks, an optional sign,
+    // digits with at most one point and at least one digit, blanks. No
+    // exponent, no "inf" or "nan": every value found compares with every other.
+    static bool cellValue(QAnyStringView cell, double* value)
+    {
+        QVarLengthArray<char, 32> digits; // the number without its sign, for from_chars
+        bool negative = false;
+        bool ok = cell.visit([&](auto text) {
+            qsizetype i = 0;
+            const qsizetype n = text.size();
+            const auto at = [&](qsizetype k) { return char16_t(unit(text.data()[k])); };
+            while (i < n && at(i) == u' ')
+                ++i;
+            if (i < n && (at(i) == u'+' || at(i) == u'-'))
+                negative = at(i++) == u'-';
+            bool point = false;
+            bool digit = false;
+            for (; i < n; ++i) {
+                const char16_t c = at(i);
+                if (c >= u'0' && c <= u'9')
+                    digit = true;
+                else if (c == u'.' && !point)
+                    point = true;
+                else
+                    break;
+                digits.append(char(c));
+            }
+            while (i < n && at(i) == u' ')
+                ++i;
+            return digit && i == n;
+        });
+        if (!ok)
+            return false;
+        double v = 0;
+        const char* first = digits.constData();
+        const char* last = first + digits.size();
+        const auto [end, error] = std::from_chars(first, last, v, std::chars_format::fixed);
+        if (error == std::errc::result_out_of_range) {
+            // Past the largest double, or below the smallest: the integer
+            // part tells which.
+            const char* p = first;
+            while (p < last && (*p == '0'))
+                ++p;
+            v = p < last && *p != '.' ? std::numeric_limits<double>::infinity() : 0.0;
+        } else if (error != std::errc() || end != last) {
+            return false;
+        }
+        *value = negative ? -v : v;
+        return true;
+    }
+
+    static char16_t unit(char c) { return char16_t(static_cast<unsigned char>(c)); }
+    static char16_t unit(char8_t c) { return char16_t(c); }
+    static char16_t unit(QChar c) { return c.unicode(); }
+    static char16_t unit(char16_t c) { return c; }
+
     // Rows from storage row `from` on are new; once sorted, they follow the shown rows.
     void rowsAdded(int from)
     {
@@ -557,6 +653,20 @@ void ListBox::SetColumnSortDirection(int column, int direction)
     }
 }
 
+ListBox::SortKind ListBox::ColumnSortKind(int column) const
+{
+    return column >= 0 && column < ColumnCount() ? m_model->m_sortKinds[size_t(column)] : SortKind::Text;
+}
+
+void ListBox::SetColumnSortKind(int column, SortKind kind)
+{
+    if (column < 0 || column >= ColumnCount() || m_model->m_sortKinds[size_t(column)] == kind)
+        return;
+    m_model->m_sortKinds[size_t(column)] = kind;
+    if (column == m_sortedColumn)
+        rowsChanged(); // the rows may not stand in the new kind's order
+}
+
 void ListBox::SetSortedColumn(int column)
 {
     column = column >= 0 && column < ColumnCount() ? column : -1;
@@ -587,7 +697,7 @@ void ListBox::Sort()
     announceRows();
     {
         CodeChange code(this);
-        m_model->sort(m_sortedColumn, dir);
+        m_model->sort(m_sortedColumn, dir, ColumnSortKind(m_sortedColumn));
     }
     m_rowsSorted = true;
     showSortIndicator();

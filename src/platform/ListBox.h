@@ -47,6 +47,13 @@ public:
     // column; HeaderNotSortable headings ignore clicks.
     static constexpr int HeaderDefault = 0;
     static constexpr int HeaderNotSortable = 1;
+    // How a column's cells compare when the rows are sorted by it. Text:
+    // as texts, letter case ignored. Number: by the value each cell shows,
+    // an optional sign and decimal digits with at most one point (".13570"
+    // is 0.1357, "-10" and "+05" are numbers); cells that show no number
+    // (the empty cell, "5nn", "1e5") come after all those that do, in
+    // either direction, and compare as texts among themselves.
+    enum class SortKind { Text, Number };
 
     explicit ListBox(int columnCount, QWidget* parent = nullptr);
     ~ListBox() override;
@@ -96,13 +103,16 @@ public:
     void SetHeaderType(int column, int type);
     int ColumnSortDirection(int column) const;
     void SetColumnSortDirection(int column, int direction);
+    SortKind ColumnSortKind(int column) const;
+    void SetColumnSortKind(int column, SortKind kind);
     int SortedColumn() const { return m_sortedColumn; } // -1: none
     void SetSortedColumn(int column);
-    // Orders the rows by the sorted column's texts in its direction; the
-    // selection stays with its rows. The heading's arrow shows that order
+    // Orders the rows by the sorted column's cells, as its sort kind compares
+    // them, in its direction; rows that compare equal keep their order, and
+    // the selection stays with its rows. The heading's arrow shows that order
     // until the rows change (rows deleted or added, a cell of that column
-    // written) or the sort column or its direction does; the sort column and
-    // the directions themselves stay as they were set.
+    // written) or the sort column, its direction or its kind does; the sort
+    // column and the directions themselves stay as they were set.
     void Sort();
     bool HasHeading() const;
     void SetHasHeading(bool shown);
