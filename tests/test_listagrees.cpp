@@ -365,11 +365,20 @@ private slots:
         QTest::addColumn<QString>("search");
         QTest::addColumn<bool>("sameLog");
         QTest::addColumn<bool>("listed"); // the new log lists
-        QTest::newRow("MacLoggerDX log") << "sql" << "k1" << false << true;
-        QTest::newRow("logbook log") << "rsd" << "k1" << false << true;
-        QTest::newRow("a search that the new log does not match") << "sql" << "dl3" << false << true;
-        QTest::newRow("the same log saved again") << "sql" << "w2" << true << true;
-        QTest::newRow("a logbook log that cannot be opened") << "rsd" << "k1" << false << false;
+        // Typed after Save, before anything else: a text that cannot be
+        // searched, which puts back the text the rows were searched with.
+        QTest::addColumn<QString>("unsearchable");
+        const QString nul = QStringLiteral("K1") + QChar(0);
+        const QString tooLong(20000, QChar(0x65E5));
+        QTest::newRow("MacLoggerDX log") << "sql" << "k1" << false << true << QString();
+        QTest::newRow("logbook log") << "rsd" << "k1" << false << true << QString();
+        QTest::newRow("a search that the new log does not match") << "sql" << "dl3" << false << true << QString();
+        QTest::newRow("the same log saved again") << "sql" << "w2" << true << true << QString();
+        QTest::newRow("a logbook log that cannot be opened") << "rsd" << "k1" << false << false << QString();
+        QTest::newRow("MacLoggerDX log, then a NUL") << "sql" << "k1" << false << true << nul;
+        QTest::newRow("the same log saved again, then a text too long") << "sql" << "w2" << true << true << tooLong;
+        QTest::newRow("logbook log, then a text too long") << "rsd" << "k1" << false << true << tooLong;
+        QTest::newRow("a logbook log that cannot be opened, then a NUL") << "rsd" << "k1" << false << false << nul;
     }
 
     void callFieldAfterALogChange()
@@ -378,6 +387,7 @@ private slots:
         QFETCH(QString, search);
         QFETCH(bool, sameLog);
         QFETCH(bool, listed);
+        QFETCH(QString, unsearchable);
         const QString log = newPath(qPrintable(ending));
         QVERIFY(writeKnownLog(log));
         ui::winMain* w = openMainWindow(log);
@@ -398,10 +408,23 @@ private slots:
         ui::winPreferences* p = saveWithLog(other);
         QVERIFY(p);
 
+        // A text that cannot be searched is told and puts back the text the
+        // rows now shown were searched with: none once Save listed them all.
+        const auto refuse = [&](const QString& searchedWith, const QStringList& rows) {
+            if (unsearchable.isEmpty())
+                return;
+            scripted().clear();
+            w->txtCall()->setText(unsearchable);
+            QCOMPARE(scripted().messages().size(), 1);
+            QVERIFY(scripted().messages().first().startsWith(QLatin1String("This search text cannot be searched")));
+            QCOMPARE(w->txtCall()->text(), searchedWith);
+            QCOMPARE(calls(), rows);
+        };
         if (!listed) {
             QVERIFY(!scripted().messages().isEmpty());
             QCOMPARE(calls(), searched);
             QCOMPARE(w->txtCall()->text(), search);
+            refuse(search, searched);
             return;
         }
         QCOMPARE(scripted().messages(), QStringList());
@@ -409,6 +432,9 @@ private slots:
         QCOMPARE(w->statTxtSQLFile()->text(), other);
         QCOMPARE(calls(), all);
         QCOMPARE(w->txtCall()->text(), QString());
+        refuse(QString(), all);
+        if (QTest::currentTestFailed())
+            return;
 
         // Typing searches the log now open, for the text now in the field.
         QTest::keyClicks(w->txtCall(), QStringLiteral("g"));
