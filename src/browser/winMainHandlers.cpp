@@ -119,7 +119,9 @@ void winMain::txtCall_TextChange()
 
 void winMain::emptyCallSearchListedAll()
 {
-    // The handler would only read the log once more for the rows just listed.
+    // Not through the handler: it would put the search statement into strSQL
+    // and list by it, now and at every later refill from strSQL, and no LIKE
+    // pattern matches a QSO without a call, which the list statement lists.
     const QSignalBlocker quiet(txtCall());
     txtCall()->setText(QString());
     m_txtCallSearched.clear();
