@@ -399,7 +399,15 @@ private slots:
     void sortComparesTextsWhateverTheirKind()
     {
         QFETCH(int, direction);
-        const QStringList texts{"b", "É", "a", "é", "B", "Ω", "😀", "c", "ab", "Ab", "ä", "A", "z"};
+        QStringList texts{"b", "É", "a", "é", "B", "Ω", "😀", "c", "ab", "Ab", "ä", "A", "z"};
+        // Texts that agree in their first 8 or 16 characters but for case, or
+        // differ just past them; marks between the capitals and the small
+        // letters; a NUL; the Kelvin sign, which folds to a small k.
+        texts << "W1AW/4" << "w1aw" << "W1AW" << "_" << "[" << "@" << "`"
+              << "abcdefghijklmnopq" << "ABCDEFGHIJKLMNOPR" << "abcdefghijklmnop" << "abcdefghijklmnoÉ"
+              << "abcdefghijklmnopé" << "ABCDEFGHIJKLMNOPé" << "abcdefgh" << "abcdefg" << "ABCDEFGHIJ"
+              << QString::fromUtf16(u"abcdefg\0z", 9) << QString::fromUtf16(u"abcdefg\0", 8)
+              << QString::fromUtf16(u"abcdefghijklmno\0", 16) << QStringLiteral("\u212A9") << "k9" << "j9" << "K9";
         Shown s(0, 1);
         for (const QString& t : texts)
             s.list->AddRow(t);

@@ -207,10 +207,48 @@ private:
     std::vector<quint32> byText(std::vector<quint32> rows, int column, int direction) const
     {
         const auto text = [this, column](quint32 s) { return m_cells.cell(s, column); };
-        std::stable_sort(rows.begin(), rows.end(), [&](quint32 a, quint32 b) {
-            const int c = QAnyStringView::compare(text(a), text(b), Qt::CaseInsensitive);
+        // Most pairs of calls differ within their first 16 characters: those
+        // are read once, folded to lower case, into two words that compare
+        // as the texts do, so a comparison reads the cells only on a tie.
+        struct Keyed {
+            quint64 high, low;
+            quint32 row;
+            bool ascii; // the key holds the text's first 16 units, all ASCII
+            bool whole; // and they are the whole text
+            quint8 size;
+        };
+        std::vector<Keyed> keyed;
+        keyed.reserve(rows.size());
+        for (quint32 s : rows) {
+            Keyed k{0, 0, s, true, false, 0};
+            text(s).visit([&k](auto t) {
+                const qsizetype n = std::min<qsizetype>(t.size(), 16);
+                k.whole = t.size() <= 16;
+                k.size = quint8(n);
+                for (qsizetype i = 0; i < n; ++i) {
+                    const char16_t c = unit(t.data()[i]);
+                    if (c > 0x7f) {
+                        k.ascii = false;
+                        return;
+                    }
+                    const quint64 folded = c >= u'A' && c <= u'Z' ? c + 32 : c;
+                    (i < 8 ? k.high : k.low) |= folded << (8 * (7 - i % 8));
+                }
+            });
+            keyed.push_back(k);
+        }
+        std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+            int c = 0;
+            if (a.ascii && b.ascii && (a.high != b.high || a.low != b.low))
+                c = a.high != b.high ? (a.high < b.high ? -1 : 1) : (a.low < b.low ? -1 : 1);
+            else if (a.ascii && b.ascii && a.whole && b.whole)
+                c = int(a.size) - int(b.size); // the shorter is the other's start
+            else
+                c = QAnyStringView::compare(text(a.row), text(b.row), Qt::CaseInsensitive);
             return direction < 0 ? c > 0 : c < 0;
         });
+        for (size_t i = 0; i < keyed.size(); ++i)
+            rows[i] = keyed[i].row;
         return rows;
     }
 
