@@ -216,32 +216,43 @@ private slots:
     void init() { initSession(); }
     void cleanup() { cleanupSession(); }
 
-    // The log is cut short (truncate) or a smaller backup is copied over it
-    // in place (cp) by another program, a quarter of the way through the
-    // reads of a refill. That refill fails with the cause, the list keeps
-    // what it showed, and the log stays cut or replaced for one more
-    // keystroke: a cut log fails again the same way, a backup lists. Then the
-    // log is copied back whole, and the next keystroke lists every QSO of it.
+    // The log is cut short (truncate), a smaller backup is copied over it in
+    // place (cp), or a sync tool writes a newer, shorter copy over it from
+    // its start and then cuts it to the copy's length (dd, truncate): another
+    // program, a quarter of the way through the reads of a refill. The
+    // newer copy has QSOs deleted and was VACUUMed, so that its header is
+    // one SQLite itself could have written. That refill fails with the
+    // cause, the list keeps what it showed, and the log stays cut or
+    // replaced for one more keystroke: a cut log fails again the same way, a
+    // backup or copy lists. Then the log is copied back whole, and the next
+    // keystroke lists every QSO of it. Without a map, SQLite reads every
+    // page into its cache, and what the file holds afterwards decides.
     void changedDuringRefill_data()
     {
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("journal");
-        QTest::newRow("cut in half") << "half" << "delete";
-        QTest::newRow("cut to nothing") << "nothing" << "delete";
-        QTest::newRow("cut inside the first page") << "first page" << "delete";
-        QTest::newRow("backup copied over it") << "backup" << "delete";
-        QTest::newRow("cut in half, WAL") << "half" << "wal";
-        QTest::newRow("backup copied over it, WAL") << "backup" << "wal";
+        QTest::addColumn<bool>("mapped");
+        QTest::newRow("cut in half") << "half" << "delete" << true;
+        QTest::newRow("cut to nothing") << "nothing" << "delete" << true;
+        QTest::newRow("cut inside the first page") << "first page" << "delete" << true;
+        QTest::newRow("backup copied over it") << "backup" << "delete" << true;
+        QTest::newRow("newer copy written over it") << "newer copy" << "delete" << true;
+        QTest::newRow("newer copy written over it, no map") << "newer copy" << "delete" << false;
+        QTest::newRow("cut in half, WAL") << "half" << "wal" << true;
+        QTest::newRow("backup copied over it, WAL") << "backup" << "wal" << true;
+        QTest::newRow("backup copied over it, WAL, no map") << "backup" << "wal" << false;
     }
 
     void changedDuringRefill()
     {
         QFETCH(QString, change);
         QFETCH(QString, journal);
+        QFETCH(bool, mapped);
         const QString folder = newFolder();
         const QString log = folder + QStringLiteral("/log.sql");
         const QString whole = folder + QStringLiteral("/whole.sql");
         const QString backup = folder + QStringLiteral("/backup.sql");
+        const QString newer = folder + QStringLiteral("/newer.sql");
         DemoLog::Options o;
         o.count = 30000;
         QVERIFY(DemoLog::write(log, o));
@@ -256,6 +267,11 @@ private slots:
         QStringList command;
         if (change == QLatin1String("backup"))
             command = QStringList{QStringLiteral("cp"), backup, log};
+        else if (change == QLatin1String("newer copy"))
+            command = QStringList{QStringLiteral("sh"), QStringLiteral("-c"),
+                                  QStringLiteral("dd if=\"$1\" of=\"$2\" bs=65536 conv=notrunc status=none && "
+                                                 "truncate -s \"$(stat -c %s \"$1\")\" \"$2\""),
+                                  QStringLiteral("sync"), newer, log};
         else
             command = QStringList{QStringLiteral("truncate"), QStringLiteral("-s"),
                                   QString::number(change == QLatin1String("half")         ? size / 2
@@ -263,7 +279,7 @@ private slots:
                                                                                           : 0),
                                   log};
 
-        LogReads reads; // before the program connects, so that its log is watched
+        LogReads reads(mapped ? LogReads::Mapped : LogReads::Unmapped); // before the program connects, so that its log is watched
         QVERIFY(openMainWindow(log));
         QCOMPARE(scripted().log(), QStringList());
         QCOMPARE(list()->ListCount(), 30000);
@@ -276,6 +292,11 @@ private slots:
         QVERIFY(execSql(log, {QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")}));
         QVERIFY(execSql(backup, {added}));
         QVERIFY(QFile::copy(log, whole));
+        if (change == QLatin1String("newer copy")) {
+            QVERIFY(QFile::copy(log, newer));
+            QVERIFY(execSql(newer, {QStringLiteral("DELETE FROM qso_table WHERE pk % 3 = 0"), QStringLiteral("VACUUM")}));
+            QVERIFY(QFileInfo(newer).size() < QFileInfo(log).size());
+        }
         const int pages = int(QFileInfo(log).size() / 4096);
         QVERIFY(pages > 400);
         const QStringList shown = calls();
@@ -300,9 +321,9 @@ private slots:
             Watchdog guard(("keystroke on the changed log: " + change).toStdString());
             field->setText(QStringLiteral("a1"));
         }
-        if (change == QLatin1String("backup")) {
+        if (change == QLatin1String("backup") || change == QLatin1String("newer copy")) {
             QCOMPARE(scripted().log(), QStringList());
-            QCOMPARE(calls(), freshCalls(backup, field->text()));
+            QCOMPARE(calls(), freshCalls(change == QLatin1String("backup") ? backup : newer, field->text()));
             QVERIFY(!calls().isEmpty());
         } else {
             QCOMPARE(scripted().log(), QStringList{failed});

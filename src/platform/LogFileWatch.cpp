@@ -53,6 +53,7 @@ LogHeader headerOf(const QByteArray& path)
     if (h.pageSize < 512 || h.pageSize > 65536 || (h.pageSize & (h.pageSize - 1)) != 0)
         return h;
     h.valid = true;
+    h.wal = b[18] == 2 || b[19] == 2;
     h.changeCounter = bigEndian32(b + 24);
     const quint32 pages = bigEndian32(b + 28);
     if (pages > 0 && bigEndian32(b + 92) == h.changeCounter)
@@ -124,6 +125,8 @@ int LogFileWatch::failed(int code)
     const bool shorterSince = now.size < goodSize;
     if (!shorterNow && !shorterSince && !(changed && isReadFault(code)))
         return code;
+    if (shorterNow && headerAtStart.valid && !headerAtStart.wal)
+        return SQLITE_IOERR_SHORT_READ; // under the statement's shared lock
     const LogHeader header = headerOf(path);
     const quint32 before = shorterNow || !shorterSince ? headerAtStart.changeCounter : goodCounter;
     return shortenedBySQLite(header, now.size, before) ? code : SQLITE_IOERR_SHORT_READ;

@@ -20,12 +20,13 @@ struct FileMark {
 };
 
 // What the log's first 100 bytes say, as SQLite wrote them: its page size,
-// its change counter (which every commit that changes the file advances) and
-// the pages it counts, which are valid while the counter they were written
-// with is the file's.
+// whether it is in WAL mode, its change counter (which every commit that
+// changes the file advances) and the pages it counts, which are valid while
+// the counter they were written with is the file's.
 struct LogHeader {
     bool valid = false; // an SQLite database's header
     qint64 pageSize = 0;
+    bool wal = false;
     quint32 changeCounter = 0;
     qint64 pages = -1; // -1: not counted in the header
 };
@@ -44,7 +45,12 @@ qint64 logSizeOf(const QByteArray& path, const LogHeader& header);
 // the file's mark: a statement that fails while the file has become shorter
 // says the log was cut short or replaced, unless SQLite itself shortened it
 // (VACUUM, auto-vacuum, a checkpoint that truncates): then the header holds
-// every page it counts and its change counter has moved on. After such a
+// every page it counts and its change counter has moved on. A sync tool that
+// writes a newer, shorter copy over the log leaves such a header too; but
+// while a statement reads a log in rollback mode, its shared lock keeps
+// every SQLite writer from changing the file, so a log that got shorter
+// during the statement is another program's doing. In WAL mode a checkpoint
+// may shorten the file under a reader, and only the header tells. After such a
 // failure, or whenever the file's mark has changed, the cache is dropped
 // before the next statement, which then reads the file afresh.
 struct LogFileWatch {
