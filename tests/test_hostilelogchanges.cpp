@@ -24,6 +24,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <functional>
+#include <memory>
 #include <sqlite3.h>
 
 using namespace testsupport;
@@ -415,6 +416,50 @@ private slots:
         QCOMPARE(list()->ListCount(), duringRefill ? 30002 : 30001);
         QCOMPARE(calls(), freshCalls(log, QString()));
         QCOMPARE(list()->Cell(0, 0), duringRefill ? QStringLiteral("KA9WAL2") : QStringLiteral("KA9WAL"));
+    }
+
+    // Two logs open in the program, each on a connection of its own: the
+    // -shm of the second log (in WAL mode) is cut, and its connection meets
+    // the cut while a statement on the first log is reading its rows. That
+    // connection fails and names its -shm; the statement on the first log
+    // reads on to its last row, since no file of its log was cut.
+    void cutOfAnotherLogsFile()
+    {
+        const QString folder = newFolder();
+        const QString log = folder + QStringLiteral("/log.sql");
+        const QString other = folder + QStringLiteral("/other.sql");
+        DemoLog::Options o;
+        o.count = 30000;
+        QVERIFY(DemoLog::write(log, o));
+        o.count = 200;
+        QVERIFY(DemoLog::write(other, o));
+        QVERIFY(execSql(other, {QStringLiteral("PRAGMA journal_mode = WAL")}));
+        const QString otherShm = QFileInfo(other).canonicalFilePath() + QStringLiteral("-shm");
+
+        SQLiteDatabase first;
+        first.setDatabaseFile(log);
+        QVERIFY(first.Connect());
+        SQLiteDatabase second;
+        second.setDatabaseFile(other);
+        QVERIFY(second.Connect());
+        QVERIFY(QFileInfo(otherShm).size() > 0);
+
+        std::unique_ptr<RecordSet> rows = first.SQLSelect(kSearch, {ListQueries::searchPattern(QString())});
+        QVERIFY(rows);
+        int count = 0;
+        for (; count < 10 && !rows->atEnd(); rows->MoveNext())
+            ++count;
+        QVERIFY(run(QStringLiteral("truncate"), {QStringLiteral("-s"), QStringLiteral("0"), otherShm}));
+        QVERIFY(!second.SQLSelect(kSearch, {ListQueries::searchPattern(QString())}));
+        QCOMPARE(second.ErrorCode(), SQLITE_IOERR_SHMMAP);
+        QVERIFY2(second.ErrorCause().startsWith(otherShm + QStringLiteral(", which SQLite keeps beside the log")),
+                 qPrintable(second.ErrorCause()));
+
+        for (; !rows->atEnd(); rows->MoveNext())
+            ++count;
+        QCOMPARE(rows->ErrorCode(), 0);
+        QCOMPARE(rows->ErrorCause(), QString());
+        QCOMPARE(count, 30000);
     }
 
     // A backup of another page size copied over the log in place, between

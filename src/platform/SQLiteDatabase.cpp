@@ -453,13 +453,24 @@ bool SQLiteDatabase::reopen()
     return true;
 }
 
-bool SQLiteDatabase::mapWasCut() const
+// True when a map of one of this connection's files was cut since the cuts
+// were last looked at. The count is the whole process's: a cut of another
+// log's files, on a connection of its own, is passed over, once.
+bool SQLiteDatabase::mapWasCut()
 {
-    return SQLiteFileGuard::cutCount() != m_cutsAtStart;
+    const std::uint64_t cuts = SQLiteFileGuard::cutCount();
+    if (cuts == m_cutsSeen)
+        return false;
+    bool log = false;
+    if (!cutFiles(m_cutsSeen, cuts, &log).isEmpty() || log)
+        return true;
+    m_cutsSeen = cuts;
+    return false;
 }
 
 // Which of this log's files the map faults from number `from` to `to` hit:
-// the first side file among them, or the log itself (`*log`).
+// the first side file among them, or the log itself (`*log`), which a fault
+// no longer known counts as.
 QString SQLiteDatabase::cutFiles(std::uint64_t from, std::uint64_t to, bool* log) const
 {
     const QString base = resolved(connectedFilePath());
@@ -467,8 +478,16 @@ QString SQLiteDatabase::cutFiles(std::uint64_t from, std::uint64_t to, bool* log
     for (std::uint64_t n = from; n < to; ++n) {
         dev_t device = 0;
         ino_t inode = 0;
-        if (!SQLiteFileGuard::cutFile(n, &device, &inode))
+        if (!SQLiteFileGuard::cutFile(n, &device, &inode)) {
+            *log = true;
             continue;
+        }
+        // The log as the statement began, though another file stands at its path now.
+        if (m_watch && m_watch->atStart.exists && m_watch->atStart.device == device &&
+            m_watch->atStart.inode == inode) {
+            *log = true;
+            continue;
+        }
         for (const char* suffix : {"", "-shm", "-wal"}) {
             const QString path = base + QLatin1String(suffix);
             struct stat st {};
@@ -488,8 +507,8 @@ int SQLiteDatabase::takeCut(QString* cause)
 {
     const std::uint64_t to = SQLiteFileGuard::cutCount();
     bool log = false;
-    const QString side = cutFiles(m_cutsAtStart, to, &log);
-    m_cutsAtStart = to;
+    const QString side = cutFiles(m_cutsSeen, to, &log);
+    m_cutsSeen = to;
     m_reopen = true;
     if (m_watch)
         m_watch->cut();
@@ -537,7 +556,7 @@ bool SQLiteDatabase::Connect()
     watch->path = QFile::encodeName(resolved(m_file));
     watch->begin();
     setLimits(db, logSizeOf(watch->path, watch->headerAtStart));
-    m_cutsAtStart = SQLiteFileGuard::cutCount();
+    m_cutsSeen = SQLiteFileGuard::cutCount();
     // Opening is lazy; reading the schema tells at once whether the file is a database.
     rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
@@ -549,8 +568,8 @@ bool SQLiteDatabase::Connect()
         applyReadSettings(db, m_logBytes, int(watch->headerAtStart.pageSize));
     m_watch = std::move(watch);
     m_db = db;
-    // A map cut while the schema was read is not this log's now: opened afresh first.
-    m_reopen = mapWasCut();
+    // A map cut while the schema was read is not this log's now: opened
+    // afresh before the next statement, which looks at the cuts first.
     return true;
 }
 
@@ -561,13 +580,12 @@ std::unique_ptr<RecordSet> SQLiteDatabase::SQLSelect(const QString& sql, const Q
         return nullptr;
     }
     SQLiteFileGuard::clear();
-    // A map of this log that another connection of the process met cut is
-    // shared by this one (SQLite maps a -shm once per process).
-    if (const std::uint64_t cuts = SQLiteFileGuard::cutCount(); cuts != m_cutsAtStart) {
-        bool log = false;
-        if (!cutFiles(m_cutsAtStart, cuts, &log).isEmpty() || log)
-            m_reopen = true;
-        m_cutsAtStart = cuts;
+    // A map of this log cut since the last statement: while Connect read the
+    // schema, or met by another connection of the process, whose map of the
+    // -shm this one shares (SQLite maps a -shm once per process).
+    if (mapWasCut()) {
+        m_reopen = true;
+        m_cutsSeen = SQLiteFileGuard::cutCount();
     }
     if (m_reopen && !reopen())
         return nullptr;
@@ -579,7 +597,6 @@ std::unique_ptr<RecordSet> SQLiteDatabase::SQLSelect(const QString& sql, const Q
     if (m_readSettings)
         applyReadSettings(m_db, logBytes, m_watch ? int(m_watch->headerAtStart.pageSize) : 0);
     setLimits(m_db, logBytes);
-    m_cutsAtStart = SQLiteFileGuard::cutCount();
     sqlite3_stmt* stmt = nullptr;
     const QByteArray text = sql.toUtf8();
     const char* tail = nullptr;
