@@ -2,6 +2,7 @@
 // reads it: the refill says so and keeps the list, nothing ends the program,
 // and once the log is whole again the next keystroke lists it. The change is
 // made by a real second process, at a set read of the refill.
+#include "ChildRun.h"
 #include "DefaultVfsOverride.h"
 #include "Fixtures.h"
 #include "MainWindowFixture.h"
@@ -13,6 +14,7 @@
 #include "ListBox.h"
 #include "ListQueries.h"
 #include "SQLiteDatabase.h"
+#include "SQLiteFileGuard.h"
 #include "modGlobals.h"
 #include "winMain.h"
 
@@ -23,9 +25,12 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <sqlite3.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 using namespace testsupport;
 
@@ -196,6 +201,23 @@ QString addQso(const QString& call, int minutes)
                           "14.074, 'FT8', '-05');")
         .arg(call)
         .arg(1900000000 + 60 * minutes);
+}
+
+// The child of busFaultOfAnotherMap: the SIGBUS handler that was there
+// before the guard, and what it saw.
+constexpr const char* kBusChild = "BREVITO_TEST_BUS_CHILD";
+constexpr int kBusReached = 71;    // the earlier handler got the fault
+constexpr int kBusElsewhere = 72;  // it got a fault at another address
+volatile char* volatile g_busAddress = nullptr; // set before the fault, read in the handler
+
+void earlierBusHandler(int, siginfo_t* info, void*)
+{
+    ::_exit(info->si_addr == g_busAddress ? kBusReached : kBusElsewhere);
+}
+
+void earlierPlainBusHandler(int)
+{
+    ::_exit(kBusReached);
 }
 
 } // namespace
@@ -460,6 +482,69 @@ private slots:
         QCOMPARE(rows->ErrorCode(), 0);
         QCOMPARE(rows->ErrorCause(), QString());
         QCOMPARE(count, 30000);
+    }
+
+    // A SIGBUS that is not from a map SQLite made (a file the program
+    // itself maps, cut short under it) goes on to the handler that was there
+    // before the guard, with or without the fault's details, or ends the
+    // process as without the guard: the guard takes only faults in SQLite's
+    // maps, though a log is mapped at that moment. Run in a child, which
+    // installs its handler before any connection installs the guard.
+    void busFaultOfAnotherMap_data()
+    {
+        QTest::addColumn<QString>("earlier");
+        QTest::newRow("a handler with the fault's details") << "siginfo";
+        QTest::newRow("a plain handler") << "plain";
+        QTest::newRow("none: the process ends") << "default";
+    }
+
+    void busFaultOfAnotherMap()
+    {
+        QFETCH(QString, earlier);
+        if (!inChild(kBusChild)) {
+            const ChildEnd end = runInChild(kBusChild);
+            if (earlier == QLatin1String("default")) {
+                QVERIFY2(end.crashed, qPrintable(end.output));
+                QCOMPARE(end.code, SIGBUS);
+            } else {
+                QVERIFY2(!end.crashed, qPrintable(end.output));
+                QCOMPARE(end.code, kBusReached);
+            }
+            return;
+        }
+        QVERIFY(!SQLiteFileGuard::mapsGuarded());
+        struct sigaction action {};
+        ::sigemptyset(&action.sa_mask);
+        if (earlier == QLatin1String("siginfo")) {
+            action.sa_sigaction = &earlierBusHandler;
+            action.sa_flags = SA_SIGINFO;
+        } else {
+            action.sa_handler = earlier == QLatin1String("plain") ? &earlierPlainBusHandler : SIG_DFL;
+        }
+        QCOMPARE(::sigaction(SIGBUS, &action, nullptr), 0);
+
+        const QString folder = newFolder();
+        const QString log = folder + QStringLiteral("/log.sql");
+        DemoLog::Options o;
+        o.count = 3000;
+        QVERIFY(DemoLog::write(log, o));
+        SQLiteDatabase db;
+        db.setDatabaseFile(log);
+        QVERIFY(db.Connect());
+        QVERIFY(SQLiteFileGuard::mapsGuarded());
+        std::unique_ptr<RecordSet> rows = db.SQLSelect(kSearch, {ListQueries::searchPattern(QString())});
+        QVERIFY(rows && !rows->atEnd());
+
+        QFile own(folder + QStringLiteral("/own"));
+        QVERIFY(own.open(QIODevice::ReadWrite));
+        QVERIFY(own.write(QByteArray(2 * 65536, 'x')) == 2 * 65536);
+        QVERIFY(own.flush());
+        void* map = ::mmap(nullptr, 2 * 65536, PROT_READ, MAP_SHARED, own.handle(), 0);
+        QVERIFY(map != MAP_FAILED);
+        QVERIFY(own.resize(0));
+        g_busAddress = static_cast<volatile char*>(map) + 65536 + 10;
+        const char c = *g_busAddress;
+        QFAIL(qPrintable(QStringLiteral("the map of a file cut short read '%1'").arg(QLatin1Char(c))));
     }
 
     // A backup of another page size copied over the log in place, between
