@@ -547,6 +547,78 @@ private slots:
         QFAIL(qPrintable(QStringLiteral("the map of a file cut short read '%1'").arg(QLatin1Char(c))));
     }
 
+    // A cut -shm that this connection does not meet itself, while the
+    // logging program holds the log open with QSOs in its WAL: another
+    // connection of the program meets it first (and says which file), or
+    // the cut comes while the connection reads the log's schema as the
+    // program starts (at the second read of the log). SQLite shares a -shm's
+    // map among the connections of a process, and what this one holds there
+    // is zeros: the next statement opens the connection afresh. Then a new
+    // logging program brings the -shm back and adds QSOs, and each
+    // keystroke lists them; a connection that went on with its zeros would
+    // never see them.
+    void sideFileCutMetElsewhere_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("met first by another connection") << "another connection";
+        QTest::newRow("while the schema is read at the start") << "start";
+    }
+
+    void sideFileCutMetElsewhere()
+    {
+        QFETCH(QString, where);
+        if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
+            QSKIP("the sqlite3 shell is needed");
+        const QString log = newFolder() + QStringLiteral("/log.sql");
+        DemoLog::Options o;
+        o.count = 30000;
+        QVERIFY(DemoLog::write(log, o));
+        QVERIFY(execSql(log, {QStringLiteral("PRAGMA journal_mode = WAL")}));
+        const QString shm = QFileInfo(log).canonicalFilePath() + QStringLiteral("-shm");
+        const QStringList cut{QStringLiteral("-s"), QStringLiteral("0"), shm};
+        auto writer = std::make_unique<Shell>(log);
+        QVERIFY(writer->run(QStringLiteral("PRAGMA wal_autocheckpoint = 0; ") + addQso(QStringLiteral("KA9WAL"), 1)));
+
+        LogReads reads;
+        const std::uint64_t cutsBefore = SQLiteFileGuard::cutCount();
+        if (where == QLatin1String("start")) {
+            bool changed = false;
+            reads.arm(2, [&] { changed = run(QStringLiteral("truncate"), cut); });
+            QVERIFY(openMainWindow(log));
+            QVERIFY(changed);
+        } else {
+            QVERIFY(openMainWindow(log));
+            SQLiteDatabase other;
+            other.setDatabaseFile(log);
+            QVERIFY(other.Connect());
+            QVERIFY(run(QStringLiteral("truncate"), cut));
+            QVERIFY(!other.SQLSelect(kSearch, {ListQueries::searchPattern(QString())}));
+            QCOMPARE(other.ErrorCode(), SQLITE_IOERR_SHMMAP);
+            QVERIFY2(other.ErrorCause().startsWith(shm + QStringLiteral(", which SQLite keeps beside the log")),
+                     qPrintable(other.ErrorCause()));
+        }
+        QCOMPARE(SQLiteFileGuard::cutCount(), cutsBefore + 1);
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(list()->ListCount(), 30001);
+
+        writer.reset();
+        Shell next(log);
+        QVERIFY(next.run(QStringLiteral("PRAGMA wal_autocheckpoint = 0; ") + addQso(QStringLiteral("KA9NEW"), 2)));
+        QLineEdit* field = winMain()->txtCall();
+        field->setText(QStringLiteral("a"));
+        field->setText(QString());
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(list()->ListCount(), 30002);
+        QCOMPARE(list()->Cell(0, 0), QStringLiteral("KA9NEW"));
+        QVERIFY(next.run(addQso(QStringLiteral("KA9NEW2"), 3)));
+        field->setText(QStringLiteral("a"));
+        field->setText(QString());
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(list()->ListCount(), 30003);
+        QCOMPARE(list()->Cell(0, 0), QStringLiteral("KA9NEW2"));
+        QCOMPARE(calls(), freshCalls(log, QString()));
+    }
+
     // A backup of another page size copied over the log in place, between
     // two keystrokes: the next keystroke lists the backup, and the page
     // cache is counted in the backup's pages: it holds all of the log, and
