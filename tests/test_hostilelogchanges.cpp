@@ -2,6 +2,7 @@
 // reads it: the refill says so and keeps the list, nothing ends the program,
 // and once the log is whole again the next keystroke lists it. The change is
 // made by a real second process, at a set read of the refill.
+#include "ChildRun.h"
 #include "DefaultVfsOverride.h"
 #include "Fixtures.h"
 #include "MainWindowFixture.h"
@@ -13,6 +14,7 @@
 #include "ListBox.h"
 #include "ListQueries.h"
 #include "SQLiteDatabase.h"
+#include "SQLiteFileGuard.h"
 #include "modGlobals.h"
 #include "winMain.h"
 
@@ -23,8 +25,12 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+#include <csignal>
 #include <functional>
+#include <memory>
 #include <sqlite3.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 using namespace testsupport;
 
@@ -197,6 +203,23 @@ QString addQso(const QString& call, int minutes)
         .arg(1900000000 + 60 * minutes);
 }
 
+// The child of busFaultOfAnotherMap: the SIGBUS handler that was there
+// before the guard, and what it saw.
+constexpr const char* kBusChild = "BREVITO_TEST_BUS_CHILD";
+constexpr int kBusReached = 71;    // the earlier handler got the fault
+constexpr int kBusElsewhere = 72;  // it got a fault at another address
+volatile char* volatile g_busAddress = nullptr; // set before the fault, read in the handler
+
+void earlierBusHandler(int, siginfo_t* info, void*)
+{
+    ::_exit(info->si_addr == g_busAddress ? kBusReached : kBusElsewhere);
+}
+
+void earlierPlainBusHandler(int)
+{
+    ::_exit(kBusReached);
+}
+
 } // namespace
 
 class TestHostileLogChanges : public QObject {
@@ -216,32 +239,43 @@ private slots:
     void init() { initSession(); }
     void cleanup() { cleanupSession(); }
 
-    // The log is cut short (truncate) or a smaller backup is copied over it
-    // in place (cp) by another program, a quarter of the way through the
-    // reads of a refill. That refill fails with the cause, the list keeps
-    // what it showed, and the log stays cut or replaced for one more
-    // keystroke: a cut log fails again the same way, a backup lists. Then the
-    // log is copied back whole, and the next keystroke lists every QSO of it.
+    // The log is cut short (truncate), a smaller backup is copied over it in
+    // place (cp), or a sync tool writes a newer, shorter copy over it from
+    // its start and then cuts it to the copy's length (dd, truncate): another
+    // program, a quarter of the way through the reads of a refill. The
+    // newer copy has QSOs deleted and was VACUUMed, so that its header is
+    // one SQLite itself could have written. That refill fails with the
+    // cause, the list keeps what it showed, and the log stays cut or
+    // replaced for one more keystroke: a cut log fails again the same way, a
+    // backup or copy lists. Then the log is copied back whole, and the next
+    // keystroke lists every QSO of it. Without a map, SQLite reads every
+    // page into its cache, and what the file holds afterwards decides.
     void changedDuringRefill_data()
     {
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("journal");
-        QTest::newRow("cut in half") << "half" << "delete";
-        QTest::newRow("cut to nothing") << "nothing" << "delete";
-        QTest::newRow("cut inside the first page") << "first page" << "delete";
-        QTest::newRow("backup copied over it") << "backup" << "delete";
-        QTest::newRow("cut in half, WAL") << "half" << "wal";
-        QTest::newRow("backup copied over it, WAL") << "backup" << "wal";
+        QTest::addColumn<bool>("mapped");
+        QTest::newRow("cut in half") << "half" << "delete" << true;
+        QTest::newRow("cut to nothing") << "nothing" << "delete" << true;
+        QTest::newRow("cut inside the first page") << "first page" << "delete" << true;
+        QTest::newRow("backup copied over it") << "backup" << "delete" << true;
+        QTest::newRow("newer copy written over it") << "newer copy" << "delete" << true;
+        QTest::newRow("newer copy written over it, no map") << "newer copy" << "delete" << false;
+        QTest::newRow("cut in half, WAL") << "half" << "wal" << true;
+        QTest::newRow("backup copied over it, WAL") << "backup" << "wal" << true;
+        QTest::newRow("backup copied over it, WAL, no map") << "backup" << "wal" << false;
     }
 
     void changedDuringRefill()
     {
         QFETCH(QString, change);
         QFETCH(QString, journal);
+        QFETCH(bool, mapped);
         const QString folder = newFolder();
         const QString log = folder + QStringLiteral("/log.sql");
         const QString whole = folder + QStringLiteral("/whole.sql");
         const QString backup = folder + QStringLiteral("/backup.sql");
+        const QString newer = folder + QStringLiteral("/newer.sql");
         DemoLog::Options o;
         o.count = 30000;
         QVERIFY(DemoLog::write(log, o));
@@ -256,6 +290,11 @@ private slots:
         QStringList command;
         if (change == QLatin1String("backup"))
             command = QStringList{QStringLiteral("cp"), backup, log};
+        else if (change == QLatin1String("newer copy"))
+            command = QStringList{QStringLiteral("sh"), QStringLiteral("-c"),
+                                  QStringLiteral("dd if=\"$1\" of=\"$2\" bs=65536 conv=notrunc status=none && "
+                                                 "truncate -s \"$(stat -c %s \"$1\")\" \"$2\""),
+                                  QStringLiteral("sync"), newer, log};
         else
             command = QStringList{QStringLiteral("truncate"), QStringLiteral("-s"),
                                   QString::number(change == QLatin1String("half")         ? size / 2
@@ -263,7 +302,7 @@ private slots:
                                                                                           : 0),
                                   log};
 
-        LogReads reads; // before the program connects, so that its log is watched
+        LogReads reads(mapped ? LogReads::Mapped : LogReads::Unmapped); // before the program connects, so that its log is watched
         QVERIFY(openMainWindow(log));
         QCOMPARE(scripted().log(), QStringList());
         QCOMPARE(list()->ListCount(), 30000);
@@ -276,6 +315,11 @@ private slots:
         QVERIFY(execSql(log, {QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")}));
         QVERIFY(execSql(backup, {added}));
         QVERIFY(QFile::copy(log, whole));
+        if (change == QLatin1String("newer copy")) {
+            QVERIFY(QFile::copy(log, newer));
+            QVERIFY(execSql(newer, {QStringLiteral("DELETE FROM qso_table WHERE pk % 3 = 0"), QStringLiteral("VACUUM")}));
+            QVERIFY(QFileInfo(newer).size() < QFileInfo(log).size());
+        }
         const int pages = int(QFileInfo(log).size() / 4096);
         QVERIFY(pages > 400);
         const QStringList shown = calls();
@@ -300,9 +344,9 @@ private slots:
             Watchdog guard(("keystroke on the changed log: " + change).toStdString());
             field->setText(QStringLiteral("a1"));
         }
-        if (change == QLatin1String("backup")) {
+        if (change == QLatin1String("backup") || change == QLatin1String("newer copy")) {
             QCOMPARE(scripted().log(), QStringList());
-            QCOMPARE(calls(), freshCalls(backup, field->text()));
+            QCOMPARE(calls(), freshCalls(change == QLatin1String("backup") ? backup : newer, field->text()));
             QVERIFY(!calls().isEmpty());
         } else {
             QCOMPARE(scripted().log(), QStringList{failed});
@@ -394,6 +438,185 @@ private slots:
         QCOMPARE(list()->ListCount(), duringRefill ? 30002 : 30001);
         QCOMPARE(calls(), freshCalls(log, QString()));
         QCOMPARE(list()->Cell(0, 0), duringRefill ? QStringLiteral("KA9WAL2") : QStringLiteral("KA9WAL"));
+    }
+
+    // Two logs open in the program, each on a connection of its own: the
+    // -shm of the second log (in WAL mode) is cut, and its connection meets
+    // the cut while a statement on the first log is reading its rows. That
+    // connection fails and names its -shm; the statement on the first log
+    // reads on to its last row, since no file of its log was cut.
+    void cutOfAnotherLogsFile()
+    {
+        const QString folder = newFolder();
+        const QString log = folder + QStringLiteral("/log.sql");
+        const QString other = folder + QStringLiteral("/other.sql");
+        DemoLog::Options o;
+        o.count = 30000;
+        QVERIFY(DemoLog::write(log, o));
+        o.count = 200;
+        QVERIFY(DemoLog::write(other, o));
+        QVERIFY(execSql(other, {QStringLiteral("PRAGMA journal_mode = WAL")}));
+        const QString otherShm = QFileInfo(other).canonicalFilePath() + QStringLiteral("-shm");
+
+        SQLiteDatabase first;
+        first.setDatabaseFile(log);
+        QVERIFY(first.Connect());
+        SQLiteDatabase second;
+        second.setDatabaseFile(other);
+        QVERIFY(second.Connect());
+        QVERIFY(QFileInfo(otherShm).size() > 0);
+
+        std::unique_ptr<RecordSet> rows = first.SQLSelect(kSearch, {ListQueries::searchPattern(QString())});
+        QVERIFY(rows);
+        int count = 0;
+        for (; count < 10 && !rows->atEnd(); rows->MoveNext())
+            ++count;
+        QVERIFY(run(QStringLiteral("truncate"), {QStringLiteral("-s"), QStringLiteral("0"), otherShm}));
+        QVERIFY(!second.SQLSelect(kSearch, {ListQueries::searchPattern(QString())}));
+        QCOMPARE(second.ErrorCode(), SQLITE_IOERR_SHMMAP);
+        QVERIFY2(second.ErrorCause().startsWith(otherShm + QStringLiteral(", which SQLite keeps beside the log")),
+                 qPrintable(second.ErrorCause()));
+
+        for (; !rows->atEnd(); rows->MoveNext())
+            ++count;
+        QCOMPARE(rows->ErrorCode(), 0);
+        QCOMPARE(rows->ErrorCause(), QString());
+        QCOMPARE(count, 30000);
+    }
+
+    // A SIGBUS that is not from a map SQLite made (a file the program
+    // itself maps, cut short under it) goes on to the handler that was there
+    // before the guard, with or without the fault's details, or ends the
+    // process as without the guard: the guard takes only faults in SQLite's
+    // maps, though a log is mapped at that moment. Run in a child, which
+    // installs its handler before any connection installs the guard.
+    void busFaultOfAnotherMap_data()
+    {
+        QTest::addColumn<QString>("earlier");
+        QTest::newRow("a handler with the fault's details") << "siginfo";
+        QTest::newRow("a plain handler") << "plain";
+        QTest::newRow("none: the process ends") << "default";
+    }
+
+    void busFaultOfAnotherMap()
+    {
+        QFETCH(QString, earlier);
+        if (!inChild(kBusChild)) {
+            const ChildEnd end = runInChild(kBusChild);
+            if (earlier == QLatin1String("default")) {
+                QVERIFY2(end.crashed, qPrintable(end.output));
+                QCOMPARE(end.code, SIGBUS);
+            } else {
+                QVERIFY2(!end.crashed, qPrintable(end.output));
+                QCOMPARE(end.code, kBusReached);
+            }
+            return;
+        }
+        QVERIFY(!SQLiteFileGuard::mapsGuarded());
+        struct sigaction action {};
+        ::sigemptyset(&action.sa_mask);
+        if (earlier == QLatin1String("siginfo")) {
+            action.sa_sigaction = &earlierBusHandler;
+            action.sa_flags = SA_SIGINFO;
+        } else {
+            action.sa_handler = earlier == QLatin1String("plain") ? &earlierPlainBusHandler : SIG_DFL;
+        }
+        QCOMPARE(::sigaction(SIGBUS, &action, nullptr), 0);
+
+        const QString folder = newFolder();
+        const QString log = folder + QStringLiteral("/log.sql");
+        DemoLog::Options o;
+        o.count = 3000;
+        QVERIFY(DemoLog::write(log, o));
+        SQLiteDatabase db;
+        db.setDatabaseFile(log);
+        QVERIFY(db.Connect());
+        QVERIFY(SQLiteFileGuard::mapsGuarded());
+        std::unique_ptr<RecordSet> rows = db.SQLSelect(kSearch, {ListQueries::searchPattern(QString())});
+        QVERIFY(rows && !rows->atEnd());
+
+        QFile own(folder + QStringLiteral("/own"));
+        QVERIFY(own.open(QIODevice::ReadWrite));
+        QVERIFY(own.write(QByteArray(2 * 65536, 'x')) == 2 * 65536);
+        QVERIFY(own.flush());
+        void* map = ::mmap(nullptr, 2 * 65536, PROT_READ, MAP_SHARED, own.handle(), 0);
+        QVERIFY(map != MAP_FAILED);
+        QVERIFY(own.resize(0));
+        g_busAddress = static_cast<volatile char*>(map) + 65536 + 10;
+        const char c = *g_busAddress;
+        QFAIL(qPrintable(QStringLiteral("the map of a file cut short read '%1'").arg(QLatin1Char(c))));
+    }
+
+    // A cut -shm that this connection does not meet itself, while the
+    // logging program holds the log open with QSOs in its WAL: another
+    // connection of the program meets it first (and says which file), or
+    // the cut comes while the connection reads the log's schema as the
+    // program starts (at the second read of the log). SQLite shares a -shm's
+    // map among the connections of a process, and what this one holds there
+    // is zeros: the next statement opens the connection afresh. Then a new
+    // logging program brings the -shm back and adds QSOs, and each
+    // keystroke lists them; a connection that went on with its zeros would
+    // never see them.
+    void sideFileCutMetElsewhere_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("met first by another connection") << "another connection";
+        QTest::newRow("while the schema is read at the start") << "start";
+    }
+
+    void sideFileCutMetElsewhere()
+    {
+        QFETCH(QString, where);
+        if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
+            QSKIP("the sqlite3 shell is needed");
+        const QString log = newFolder() + QStringLiteral("/log.sql");
+        DemoLog::Options o;
+        o.count = 30000;
+        QVERIFY(DemoLog::write(log, o));
+        QVERIFY(execSql(log, {QStringLiteral("PRAGMA journal_mode = WAL")}));
+        const QString shm = QFileInfo(log).canonicalFilePath() + QStringLiteral("-shm");
+        const QStringList cut{QStringLiteral("-s"), QStringLiteral("0"), shm};
+        auto writer = std::make_unique<Shell>(log);
+        QVERIFY(writer->run(QStringLiteral("PRAGMA wal_autocheckpoint = 0; ") + addQso(QStringLiteral("KA9WAL"), 1)));
+
+        LogReads reads;
+        const std::uint64_t cutsBefore = SQLiteFileGuard::cutCount();
+        if (where == QLatin1String("start")) {
+            bool changed = false;
+            reads.arm(2, [&] { changed = run(QStringLiteral("truncate"), cut); });
+            QVERIFY(openMainWindow(log));
+            QVERIFY(changed);
+        } else {
+            QVERIFY(openMainWindow(log));
+            SQLiteDatabase other;
+            other.setDatabaseFile(log);
+            QVERIFY(other.Connect());
+            QVERIFY(run(QStringLiteral("truncate"), cut));
+            QVERIFY(!other.SQLSelect(kSearch, {ListQueries::searchPattern(QString())}));
+            QCOMPARE(other.ErrorCode(), SQLITE_IOERR_SHMMAP);
+            QVERIFY2(other.ErrorCause().startsWith(shm + QStringLiteral(", which SQLite keeps beside the log")),
+                     qPrintable(other.ErrorCause()));
+        }
+        QCOMPARE(SQLiteFileGuard::cutCount(), cutsBefore + 1);
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(list()->ListCount(), 30001);
+
+        writer.reset();
+        Shell next(log);
+        QVERIFY(next.run(QStringLiteral("PRAGMA wal_autocheckpoint = 0; ") + addQso(QStringLiteral("KA9NEW"), 2)));
+        QLineEdit* field = winMain()->txtCall();
+        field->setText(QStringLiteral("a"));
+        field->setText(QString());
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(list()->ListCount(), 30002);
+        QCOMPARE(list()->Cell(0, 0), QStringLiteral("KA9NEW"));
+        QVERIFY(next.run(addQso(QStringLiteral("KA9NEW2"), 3)));
+        field->setText(QStringLiteral("a"));
+        field->setText(QString());
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(list()->ListCount(), 30003);
+        QCOMPARE(list()->Cell(0, 0), QStringLiteral("KA9NEW2"));
+        QCOMPARE(calls(), freshCalls(log, QString()));
     }
 
     // A backup of another page size copied over the log in place, between

@@ -971,15 +971,18 @@ private slots:
 
     // A log of a few KiB whose first schema entry is a view without end,
     // made 100 GiB long with truncate, or with a 100 GiB -wal beside it
-    // (both sparse: they still hold a few KiB). The bounds count what the
-    // files hold, not their length: the start is cut at the floor's bound,
-    // as the same log of its true size is, with the bound's message, and in
-    // bounded memory.
+    // (both sparse: they still hold a few KiB), or given 128 MiB of blocks
+    // past its last page, as fallocate leaves them (a preallocated tail,
+    // which SQLite never reads: its header counts the pages). The bounds
+    // count what the files hold of the log, not their length: the start is
+    // cut at the floor's bound, as the same log of its true size is, with
+    // the bound's message, and in bounded memory.
     void sparseLogs_data()
     {
         QTest::addColumn<QString>("sparse");
         QTest::newRow("sparse log") << "log";
         QTest::newRow("sparse -wal") << "wal";
+        QTest::newRow("preallocated tail") << "tail";
     }
 
     void sparseLogs()
@@ -992,7 +995,7 @@ private slots:
                                                "AS mode, '599' AS rst_sent FROM r");
         // The logging program, which keeps the WAL: its frames are the log's schema.
         sqlite3* writer = nullptr;
-        if (sparse == QLatin1String("log")) {
+        if (sparse != QLatin1String("wal")) {
             QVERIFY(execSql(log, {endless, kMldxTable}));
         } else {
             QVERIFY(execSql(log, {QStringLiteral("PRAGMA journal_mode = WAL")}));
@@ -1003,13 +1006,20 @@ private slots:
             QCOMPARE(sqlite3_exec(writer, schema.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
         }
         const std::unique_ptr<sqlite3, int (*)(sqlite3*)> closeWriter(writer, &sqlite3_close_v2);
-        const QString target = sparse == QLatin1String("log") ? log : log + QStringLiteral("-wal");
-        QCOMPARE(QProcess::execute(QStringLiteral("truncate"), {QStringLiteral("-s"), QStringLiteral("100G"), target}),
-                 0);
+        const QString target = sparse == QLatin1String("wal") ? log + QStringLiteral("-wal") : log;
         struct stat st {};
-        QCOMPARE(::stat(QFile::encodeName(target).constData(), &st), 0);
-        QCOMPARE(qint64(st.st_size), qint64(100) << 30);
-        QVERIFY2(qint64(st.st_blocks) * 512 < (qint64(1) << 20), "the file system holds the sparse file whole");
+        if (sparse == QLatin1String("tail")) {
+            QCOMPARE(QProcess::execute(QStringLiteral("fallocate"), {QStringLiteral("-l"), QStringLiteral("128M"), target}),
+                     0);
+            QCOMPARE(::stat(QFile::encodeName(target).constData(), &st), 0);
+            QVERIFY2(qint64(st.st_blocks) * 512 >= qint64(128) << 20, "the file system allocated no blocks");
+        } else {
+            QCOMPARE(QProcess::execute(QStringLiteral("truncate"), {QStringLiteral("-s"), QStringLiteral("100G"), target}),
+                     0);
+            QCOMPARE(::stat(QFile::encodeName(target).constData(), &st), 0);
+            QCOMPARE(qint64(st.st_size), qint64(100) << 30);
+            QVERIFY2(qint64(st.st_blocks) * 512 < (qint64(1) << 20), "the file system holds the sparse file whole");
+        }
 
         const qint64 before = statusBytes("VmRSS");
         QVERIFY(before > 0);

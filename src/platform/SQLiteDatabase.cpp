@@ -1,6 +1,7 @@
 #include "SQLiteDatabase.h"
 
 #include "FileChecks.h"
+#include "LogFileWatch.h"
 #include "SQLiteFileGuard.h"
 
 #include <QFile>
@@ -8,7 +9,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -17,181 +17,6 @@
 namespace {
 QString failureCause(int errorCode, const QString& log);
 }
-
-// ------------------------------------------------------------ the log's file
-
-namespace {
-
-// The file as stat() sees it; equal marks: no program has written to it,
-// cut it or put another file in its place in between.
-struct FileMark {
-    bool exists = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    qint64 size = 0;
-    qint64 modifiedNs = 0;
-    qint64 changedNs = 0;
-    bool operator==(const FileMark&) const = default;
-    bool sameFile(const FileMark& o) const { return exists && o.exists && device == o.device && inode == o.inode; }
-};
-
-FileMark markOf(const QByteArray& path)
-{
-    FileMark m;
-    struct stat st {};
-    if (::stat(path.constData(), &st) != 0)
-        return m;
-    m.exists = true;
-    m.device = st.st_dev;
-    m.inode = st.st_ino;
-    m.size = st.st_size;
-    m.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    m.changedNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-    return m;
-}
-
-bool isReadFault(int code)
-{
-    const int primary = code & 0xff;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_IOERR;
-}
-
-// What the log's first 100 bytes say, as SQLite wrote them: its page size,
-// its change counter (which every commit that changes the file advances) and
-// the pages it counts, which are valid while the counter they were written
-// with is the file's.
-struct LogHeader {
-    bool valid = false; // an SQLite database's header
-    qint64 pageSize = 0;
-    quint32 changeCounter = 0;
-    qint64 pages = -1; // -1: not counted in the header
-};
-
-quint32 bigEndian32(const unsigned char* p)
-{
-    return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
-}
-
-LogHeader headerOf(const QByteArray& path)
-{
-    LogHeader h;
-    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return h;
-    unsigned char b[100] = {};
-    struct stat st {};
-    const bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::pread(fd, b, sizeof b, 0) == ssize_t(sizeof b);
-    ::close(fd);
-    if (!read || std::memcmp(b, "SQLite format 3", 16) != 0)
-        return h;
-    const qint64 size = (qint64(b[16]) << 8) | b[17];
-    h.pageSize = size == 1 ? 65536 : size;
-    if (h.pageSize < 512 || h.pageSize > 65536 || (h.pageSize & (h.pageSize - 1)) != 0)
-        return h;
-    h.valid = true;
-    h.changeCounter = bigEndian32(b + 24);
-    const quint32 pages = bigEndian32(b + 28);
-    if (pages > 0 && bigEndian32(b + 92) == h.changeCounter)
-        h.pages = pages;
-    return h;
-}
-
-// The bytes a file really holds: its allocated blocks, no more than its length.
-qint64 heldBytes(const QByteArray& path)
-{
-    struct stat st {};
-    if (::stat(path.constData(), &st) != 0)
-        return 0;
-    return qMin<qint64>(st.st_size, qint64(st.st_blocks) * 512);
-}
-
-// What the log holds, as its bounds count it: the file, no more than the
-// pages its header counts, and its WAL, whose pages hold rows too.
-qint64 logSizeOf(const QByteArray& path, const LogHeader& header)
-{
-    qint64 file = heldBytes(path);
-    if (header.valid && header.pages > 0)
-        file = qMin(file, header.pages * header.pageSize);
-    return file + heldBytes(path + "-wal");
-}
-
-} // namespace
-
-// SQLite sees what another SQLite connection changes in the log (its change
-// counter, its WAL index), and a writer that follows SQLite's locks never
-// shortens the file under a reader. A program that writes the file without
-// SQLite (cp, truncate, a sync tool) does both unseen: a page past the new
-// end reads as zeros, a page of the other file is taken for one of the log,
-// and SQLite keeps what it read so in its cache for as long as the change
-// counter in the file's first page stays the same. So the connection keeps
-// the file's mark: a statement that fails while the file has become shorter
-// says the log was cut short or replaced, unless SQLite itself shortened it
-// (VACUUM, auto-vacuum, a checkpoint that truncates): then the header holds
-// every page it counts and its change counter has moved on. After such a
-// failure, or whenever the file's mark has changed, the cache is dropped
-// before the next statement, which then reads the file afresh.
-struct LogFileWatch {
-    QByteArray path;
-    FileMark seen;        // when the last statement began, or failed
-    FileMark atStart;     // when the running statement began
-    LogHeader headerAtStart;
-    qint64 goodSize = -1; // at the start of the last statement that read all its rows
-    quint32 goodCounter = 0;
-    bool dropCache = false;
-
-    // Before a statement: true when what the cache holds may not be the file's.
-    bool begin()
-    {
-        atStart = markOf(path);
-        headerAtStart = headerOf(path);
-        const bool stale = dropCache || !(atStart == seen);
-        seen = atStart;
-        dropCache = false;
-        return stale;
-    }
-    // A map of the log or of a side file was cut: whatever the cache holds goes.
-    void cut()
-    {
-        seen = markOf(path);
-        dropCache = true;
-    }
-    void succeeded()
-    {
-        goodSize = atStart.size;
-        goodCounter = headerAtStart.changeCounter;
-    }
-    // SQLite made the file as it is now, `size` bytes, from one whose change
-    // counter was `before`: every page the header counts is there, and a
-    // commit came in between.
-    static bool shortenedBySQLite(const LogHeader& now, qint64 size, quint32 before)
-    {
-        return now.valid && now.pages > 0 && now.pages * now.pageSize <= size &&
-               qint32(now.changeCounter - before) > 0;
-    }
-    // The code to report for a statement that failed with `code`.
-    int failed(int code)
-    {
-        const FileMark now = markOf(path);
-        const bool changed = !(now == atStart);
-        seen = now;
-        if (changed || isReadFault(code))
-            dropCache = true;
-        // A lock, a bound the statement reached, a log that needs recovery (a
-        // writer that died in a change that shrank it) or a side file that
-        // cannot be opened has a cause of its own.
-        const int primary = code & 0xff;
-        if (!now.sameFile(atStart) || SQLiteDatabase::isBusy(code) || primary == SQLITE_INTERRUPT ||
-            primary == SQLITE_NOMEM || primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN)
-            return code;
-        const bool shorterNow = now.size < atStart.size;
-        const bool shorterSince = now.size < goodSize;
-        if (!shorterNow && !shorterSince && !(changed && isReadFault(code)))
-            return code;
-        const LogHeader header = headerOf(path);
-        const quint32 before = shorterNow || !shorterSince ? headerAtStart.changeCounter : goodCounter;
-        return shortenedBySQLite(header, now.size, before) ? code : SQLITE_IOERR_SHORT_READ;
-    }
-};
 
 // ----------------------------------------------------------------- RecordSet
 
@@ -628,13 +453,24 @@ bool SQLiteDatabase::reopen()
     return true;
 }
 
-bool SQLiteDatabase::mapWasCut() const
+// True when a map of one of this connection's files was cut since the cuts
+// were last looked at. The count is the whole process's: a cut of another
+// log's files, on a connection of its own, is passed over, once.
+bool SQLiteDatabase::mapWasCut()
 {
-    return SQLiteFileGuard::cutCount() != m_cutsAtStart;
+    const std::uint64_t cuts = SQLiteFileGuard::cutCount();
+    if (cuts == m_cutsSeen)
+        return false;
+    bool log = false;
+    if (!cutFiles(m_cutsSeen, cuts, &log).isEmpty() || log)
+        return true;
+    m_cutsSeen = cuts;
+    return false;
 }
 
 // Which of this log's files the map faults from number `from` to `to` hit:
-// the first side file among them, or the log itself (`*log`).
+// the first side file among them, or the log itself (`*log`), which a fault
+// no longer known counts as.
 QString SQLiteDatabase::cutFiles(std::uint64_t from, std::uint64_t to, bool* log) const
 {
     const QString base = resolved(connectedFilePath());
@@ -642,8 +478,16 @@ QString SQLiteDatabase::cutFiles(std::uint64_t from, std::uint64_t to, bool* log
     for (std::uint64_t n = from; n < to; ++n) {
         dev_t device = 0;
         ino_t inode = 0;
-        if (!SQLiteFileGuard::cutFile(n, &device, &inode))
+        if (!SQLiteFileGuard::cutFile(n, &device, &inode)) {
+            *log = true;
             continue;
+        }
+        // The log as the statement began, though another file stands at its path now.
+        if (m_watch && m_watch->atStart.exists && m_watch->atStart.device == device &&
+            m_watch->atStart.inode == inode) {
+            *log = true;
+            continue;
+        }
         for (const char* suffix : {"", "-shm", "-wal"}) {
             const QString path = base + QLatin1String(suffix);
             struct stat st {};
@@ -663,8 +507,8 @@ int SQLiteDatabase::takeCut(QString* cause)
 {
     const std::uint64_t to = SQLiteFileGuard::cutCount();
     bool log = false;
-    const QString side = cutFiles(m_cutsAtStart, to, &log);
-    m_cutsAtStart = to;
+    const QString side = cutFiles(m_cutsSeen, to, &log);
+    m_cutsSeen = to;
     m_reopen = true;
     if (m_watch)
         m_watch->cut();
@@ -712,7 +556,7 @@ bool SQLiteDatabase::Connect()
     watch->path = QFile::encodeName(resolved(m_file));
     watch->begin();
     setLimits(db, logSizeOf(watch->path, watch->headerAtStart));
-    m_cutsAtStart = SQLiteFileGuard::cutCount();
+    m_cutsSeen = SQLiteFileGuard::cutCount();
     // Opening is lazy; reading the schema tells at once whether the file is a database.
     rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
@@ -724,8 +568,8 @@ bool SQLiteDatabase::Connect()
         applyReadSettings(db, m_logBytes, int(watch->headerAtStart.pageSize));
     m_watch = std::move(watch);
     m_db = db;
-    // A map cut while the schema was read is not this log's now: opened afresh first.
-    m_reopen = mapWasCut();
+    // A map cut while the schema was read is not this log's now: opened
+    // afresh before the next statement, which looks at the cuts first.
     return true;
 }
 
@@ -736,13 +580,12 @@ std::unique_ptr<RecordSet> SQLiteDatabase::SQLSelect(const QString& sql, const Q
         return nullptr;
     }
     SQLiteFileGuard::clear();
-    // A map of this log that another connection of the process met cut is
-    // shared by this one (SQLite maps a -shm once per process).
-    if (const std::uint64_t cuts = SQLiteFileGuard::cutCount(); cuts != m_cutsAtStart) {
-        bool log = false;
-        if (!cutFiles(m_cutsAtStart, cuts, &log).isEmpty() || log)
-            m_reopen = true;
-        m_cutsAtStart = cuts;
+    // A map of this log cut since the last statement: while Connect read the
+    // schema, or met by another connection of the process, whose map of the
+    // -shm this one shares (SQLite maps a -shm once per process).
+    if (mapWasCut()) {
+        m_reopen = true;
+        m_cutsSeen = SQLiteFileGuard::cutCount();
     }
     if (m_reopen && !reopen())
         return nullptr;
@@ -754,7 +597,6 @@ std::unique_ptr<RecordSet> SQLiteDatabase::SQLSelect(const QString& sql, const Q
     if (m_readSettings)
         applyReadSettings(m_db, logBytes, m_watch ? int(m_watch->headerAtStart.pageSize) : 0);
     setLimits(m_db, logBytes);
-    m_cutsAtStart = SQLiteFileGuard::cutCount();
     sqlite3_stmt* stmt = nullptr;
     const QByteArray text = sql.toUtf8();
     const char* tail = nullptr;

@@ -165,7 +165,7 @@ private:
     int openConnection(sqlite3** db);
     bool reopen();
     void closeConnection();
-    bool mapWasCut() const;
+    bool mapWasCut();
     int takeCut(QString* cause);
     QString cutFiles(std::uint64_t from, std::uint64_t to, bool* log) const;
     void detachStatements();
@@ -190,6 +190,6 @@ private:
     qint64 m_cacheRoom = 0; // counted in the heap's bound for as long as the connection is open
     std::shared_ptr<LogFileWatch> m_watch;
     std::vector<RecordSet*> m_open; // statements not yet finalized
-    std::uint64_t m_cutsAtStart = 0; // SQLiteFileGuard::cutCount when the running statement began
+    std::uint64_t m_cutsSeen = 0; // SQLiteFileGuard::cutCount up to which the cuts have been looked at
     bool m_reopen = false; // a map of the connection was cut: opened afresh before the next statement
 };

@@ -235,13 +235,15 @@ void onBusError(int signal, siginfo_t* info, void* context)
                                  MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
         if (r == -1 || std::uintptr_t(r) != from)
             break;
-        const std::uint64_t n = g_cuts.load(std::memory_order_relaxed);
+        // One step takes the fault's number and counts it, so that two
+        // faults at once, on two threads, are both counted. Until its entry
+        // is written, the fault is one no longer known.
+        const std::uint64_t n = g_cuts.fetch_add(1, std::memory_order_acq_rel);
         CutEntry& c = g_cutLog[n % kCuts];
         c.number.store(0, std::memory_order_relaxed);
         c.device.store(e.device.load(std::memory_order_relaxed), std::memory_order_relaxed);
         c.inode.store(e.inode.load(std::memory_order_relaxed), std::memory_order_relaxed);
         c.number.store(n + 1, std::memory_order_release);
-        g_cuts.store(n + 1, std::memory_order_release);
         errno = savedErrno;
         return;
     }

@@ -42,7 +42,8 @@ std::uint64_t cutCount();
 // True when SQLite's maps are watched so (the guard is installed and took).
 bool mapsGuarded();
 // The file whose map fault number `n` (counted from 0) hit. False when it is
-// no longer known: only the last few are kept.
+// not known: only the last few are kept, and a fault on another thread may
+// be counted before its file is written down.
 bool cutFile(std::uint64_t n, dev_t* device, ino_t* inode);
 
 } // namespace SQLiteFileGuard

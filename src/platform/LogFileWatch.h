@@ -1,0 +1,76 @@
+#pragma once
+// What a connection sees of the log's file from one statement to the next:
+// its mark, its header, the bytes it holds, and what a failure of a
+// statement says of another program that changed the file meanwhile.
+#include <QByteArray>
+#include <QtGlobal>
+#include <sys/types.h>
+
+// The file as stat() sees it; equal marks: no program has written to it,
+// cut it or put another file in its place in between.
+struct FileMark {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+    bool operator==(const FileMark&) const = default;
+    bool sameFile(const FileMark& o) const { return exists && o.exists && device == o.device && inode == o.inode; }
+};
+
+// What the log's first 100 bytes say, as SQLite wrote them: its page size,
+// whether it is in WAL mode, its change counter (which every commit that
+// changes the file advances) and the pages it counts, which are valid while
+// the counter they were written with is the file's.
+struct LogHeader {
+    bool valid = false; // an SQLite database's header
+    qint64 pageSize = 0;
+    bool wal = false;
+    quint32 changeCounter = 0;
+    qint64 pages = -1; // -1: not counted in the header
+};
+
+// What the log holds, as its bounds count it: the file, no more than the
+// pages its header counts, and its WAL, whose pages hold rows too.
+qint64 logSizeOf(const QByteArray& path, const LogHeader& header);
+
+// SQLite sees what another SQLite connection changes in the log (its change
+// counter, its WAL index), and a writer that follows SQLite's locks never
+// shortens the file under a reader. A program that writes the file without
+// SQLite (cp, truncate, a sync tool) does both unseen: a page past the new
+// end reads as zeros, a page of the other file is taken for one of the log,
+// and SQLite keeps what it read so in its cache for as long as the change
+// counter in the file's first page stays the same. So the connection keeps
+// the file's mark: a statement that fails while the file has become shorter
+// says the log was cut short or replaced, unless SQLite itself shortened it
+// (VACUUM, auto-vacuum, a checkpoint that truncates): then the header holds
+// every page it counts and its change counter has moved on. A sync tool that
+// writes a newer, shorter copy over the log leaves such a header too; but
+// while a statement reads a log in rollback mode, its shared lock keeps
+// every SQLite writer from changing the file, so a log that got shorter
+// during the statement is another program's doing. In WAL mode a checkpoint
+// may shorten the file under a reader, and only the header tells. After such a
+// failure, or whenever the file's mark has changed, the cache is dropped
+// before the next statement, which then reads the file afresh.
+struct LogFileWatch {
+    QByteArray path;
+    FileMark seen;        // when the last statement began, or failed
+    FileMark atStart;     // when the running statement began
+    LogHeader headerAtStart;
+    qint64 goodSize = -1; // at the start of the last statement that read all its rows
+    quint32 goodCounter = 0;
+    bool dropCache = false;
+
+    // Before a statement: true when what the cache holds may not be the file's.
+    bool begin();
+    // A map of the log or of a side file was cut: whatever the cache holds goes.
+    void cut();
+    void succeeded();
+    // SQLite made the file as it is now, `size` bytes, from one whose change
+    // counter was `before`: every page the header counts is there, and a
+    // commit came in between.
+    static bool shortenedBySQLite(const LogHeader& now, qint64 size, quint32 before);
+    // The code to report for a statement that failed with `code`.
+    int failed(int code);
+};
