@@ -85,7 +85,7 @@ QString QtDialogs::ChooseOpenFile(const QString& title, const QString& initialFo
     return QFileDialog::getOpenFileName(nullptr, title, initialFolder, nameFilter);
 }
 
-bool QtDialogs::PrintDialog(QPrinter& printer)
+bool QtDialogs::PrintDialog(QPrinter& printer, int pages)
 {
     // Qt's dialog sets a printer that prints to a file back onto a queue:
     // once it shows, with Print to File as its list's last entry, the list
@@ -93,6 +93,7 @@ bool QtDialogs::PrintDialog(QPrinter& printer)
     const bool toFile = printer.outputFormat() == QPrinter::PdfFormat;
     const QString path = printer.outputFileName();
     QPrintDialog dlg(&printer);
+    dlg.setMinMax(1, qMax(1, pages));
     if (toFile && dlg.testOption(QAbstractPrintDialog::PrintToFile)) {
         QTimer::singleShot(0, &dlg, [&dlg, path] {
             auto* printers = dlg.findChild<QComboBox*>(QStringLiteral("printers"));
@@ -197,9 +198,9 @@ QString ScriptedDialogs::ChooseOpenFile(const QString& title, const QString& ini
     return a;
 }
 
-bool ScriptedDialogs::PrintDialog(QPrinter& printer)
+bool ScriptedDialogs::PrintDialog(QPrinter& printer, int pages)
 {
-    record({Kind::Print, QString(), QString(), 0, QString()});
+    record({Kind::Print, QString(), QString(), pages, QString()});
     if (printAnswers.empty())
         return false;
     auto a = std::move(printAnswers.front());
