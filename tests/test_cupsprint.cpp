@@ -865,7 +865,7 @@ private slots:
         for (const char* queue :
              {"Landscape4Queue", "ReverseLandscape5Queue", "ReversePortrait6Queue", "LandscapeQueue", "MirrorQueue",
               "OddPagesQueue", "EvenPagesQueue", "FitToPageQueue", "PrintScalingFitQueue", "HalfScaleQueue",
-              "BottomRightQueue", "FourUpQueue"}) {
+              "BottomRightQueue", "FourUpQueue", "MarginsFitToPageQueue", "MarginsPrintScalingFitQueue"}) {
             QTest::addRow("%s, a single label", queue) << QString::fromLatin1(queue) << false;
             QTest::addRow("%s, a Multi-Label run of 10", queue) << QString::fromLatin1(queue) << true;
         }
