@@ -30,12 +30,15 @@
 #include <QPageSetupDialog>
 #include <QPointer>
 #include <QPrintDialog>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSpinBox>
+#include <QTextEdit>
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
@@ -74,10 +77,16 @@ const bool environment = [] {
 }();
 
 // The program's real print and page-setup dialogs; messages are answered
-// from the script, as in every test.
+// from the script, as in every test, and so is the print dialog while the
+// script has an answer for it.
 class RealPrintDialogs : public ScriptedDialogs {
 public:
-    bool PrintDialog(QPrinter& printer) override { return m_qt.PrintDialog(printer); }
+    bool PrintDialog(QPrinter& printer, int pages) override
+    {
+        if (!printAnswers.empty())
+            return ScriptedDialogs::PrintDialog(printer, pages);
+        return m_qt.PrintDialog(printer, pages);
+    }
     bool PageSetupDialog(QPrinter& printer) override { return m_qt.PageSetupDialog(printer); }
 
 private:
@@ -252,6 +261,42 @@ std::function<void(QDialog*)> chooseThenPrint(const QString& queue, const QStrin
     };
 }
 
+// The operator who chooses the queue `queue`, or Print to File into `path`,
+// then on the dialog's Options the pages `from` to `to` (none: 0), the odd
+// (1) or even (2) pages and `copies` copies, and presses Print. The largest
+// page the dialog offers goes to `lastPage`.
+std::function<void(QDialog*)> choosePagesThenPrint(const QString& queue, const QString& path, int from, int to,
+                                                   int pageSet, int copies, int* lastPage)
+{
+    return [=](QDialog* d) {
+        auto* printers = d->findChild<QComboBox*>(QStringLiteral("printers"));
+        auto* file = d->findChild<QLineEdit*>(QStringLiteral("filename"));
+        auto* range = d->findChild<QRadioButton*>(QStringLiteral("printRange"));
+        auto* first = d->findChild<QSpinBox*>(QStringLiteral("from"));
+        auto* last = d->findChild<QSpinBox*>(QStringLiteral("to"));
+        auto* set = d->findChild<QComboBox*>(QStringLiteral("pageSetCombo"));
+        auto* count = d->findChild<QSpinBox*>(QStringLiteral("copies"));
+        if (!qobject_cast<QPrintDialog*>(d) || !printers || !file || !range || !first || !last || !set || !count)
+            return; // left open: the case fails
+        const int i = queue.isEmpty() ? printers->count() - 1 : printers->findText(queue);
+        if (i < 0)
+            return;
+        printers->setCurrentIndex(i);
+        if (queue.isEmpty())
+            file->setText(path);
+        *lastPage = first->maximum();
+        if (from > 0) {
+            range->click();
+            first->setValue(from);
+            last->setValue(to);
+        }
+        if (pageSet > 0)
+            set->setCurrentIndex(pageSet);
+        count->setValue(copies);
+        pressPrint(d);
+    };
+}
+
 // What the job the scheduler recorded says, attribute by attribute, as
 // ipptool shows the values.
 using JobAttributes = QMap<QString, QString>;
@@ -306,33 +351,40 @@ JobAttributes jobAttributes(int id, const QString& folder)
     return out;
 }
 
-// The job's options that would gather, scale, turn or mirror the pages or
-// print them on both sides: each absent, or with the value of the sheet as
-// it is, which the value given here names (an empty one: absent only).
-QStringList sheetChangingOptions(const JobAttributes& job)
+// The job's options that would gather, scale, turn, mirror or thin out the
+// pages or print them on both sides: each absent, or with the value of the
+// sheet as it is, which the value given here names (an empty one: absent
+// only). Those the queue's defaults would otherwise fill in must be there.
+QStringList sheetChangingOptions(const JobAttributes& job, const QString& pageSet)
 {
-    static const QList<std::pair<QString, QString>> sheet{
+    const QList<std::pair<QString, QString>> sheet{
         {QStringLiteral("number-up"), QStringLiteral("1")},
         {QStringLiteral("number-up-layout"), QString()},
         {QStringLiteral("page-border"), QString()},
-        {QStringLiteral("fit-to-page"), QString()},
+        {QStringLiteral("fit-to-page"), QStringLiteral("false")},
         {QStringLiteral("fitplot"), QString()},
-        {QStringLiteral("scaling"), QString()},
+        {QStringLiteral("scaling"), QStringLiteral("100")},
         {QStringLiteral("natural-scaling"), QString()},
-        {QStringLiteral("print-scaling"), QString()},
+        {QStringLiteral("print-scaling"), QStringLiteral("none")},
         {QStringLiteral("ppi"), QString()},
-        {QStringLiteral("orientation-requested"), QString()},
-        {QStringLiteral("landscape"), QString()},
-        {QStringLiteral("mirror"), QString()},
-        {QStringLiteral("position"), QString()},
+        {QStringLiteral("orientation-requested"), QStringLiteral("portrait")},
+        {QStringLiteral("landscape"), QStringLiteral("false")},
+        {QStringLiteral("mirror"), QStringLiteral("false")},
+        {QStringLiteral("position"), QStringLiteral("center")},
         {QStringLiteral("sides"), QStringLiteral("one-sided")},
         {QStringLiteral("Duplex"), QString()},
+        {QStringLiteral("page-set"), pageSet},
+        {QStringLiteral("page-ranges"), QString()},
+        {QStringLiteral("PageRegion"), QString()},
     };
     QStringList found;
     for (auto it = job.begin(); it != job.end(); ++it)
         for (const auto& [name, value] : sheet)
             if (it.key().compare(name, Qt::CaseInsensitive) == 0 && (value.isEmpty() || it.value() != value))
                 found << it.key() + u'=' + it.value();
+    for (const auto& [name, value] : sheet)
+        if (!value.isEmpty() && !job.contains(name))
+            found << name + QStringLiteral(" left to the queue's default");
     return found;
 }
 
@@ -371,6 +423,9 @@ class TestCupsPrint : public QObject {
 
     // The job of the last print, as the scheduler recorded it.
     JobAttributes m_job;
+    // The page-set the next print's job must carry: the odd or even pages
+    // chosen in the dialog, counted among the job's pages.
+    QString m_pageSet = QStringLiteral("all");
 
     // Prints the selection with the real print dialog, on which `operate`
     // plays the operator at each of `dialogs` dialogs, and waits for the
@@ -390,7 +445,7 @@ class TestCupsPrint : public QObject {
             QCOMPARE(op.met, dialogs);
             QVERIFY(!op.leftOpen);
         }
-        QCOMPARE(scripted().messages(), QStringList());
+        QVERIFY2(scripted().messages().isEmpty(), qPrintable(scripted().messages().join(u'\n')));
         waitForQueue();
         if (QTest::currentTestFailed())
             return;
@@ -400,7 +455,7 @@ class TestCupsPrint : public QObject {
         QCOMPARE(jobs.size(), 1);
         m_job = jobAttributes(jobs.first(), m_dir.path());
         QVERIFY2(m_job.contains(QStringLiteral("job-printer-uri")), "the job's attributes could not be read back");
-        const QStringList changing = sheetChangingOptions(m_job);
+        const QStringList changing = sheetChangingOptions(m_job, m_pageSet);
         QVERIFY2(changing.isEmpty(), qPrintable(QStringLiteral("the job carries ") + changing.join(u' ')));
         const QStringList pdfs = QDir(pdfDir()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
         QVERIFY2(pdfs.size() == 1, qPrintable(pdfs.join(u' ') + QStringLiteral(" in ") + pdfDir()));
@@ -478,17 +533,17 @@ class TestCupsPrint : public QObject {
         });
     }
 
-    // Opens the main window on twelve QSOs for a Multi-Label run from row 1,
-    // column 1, all selected; returns the text of each label in the order
-    // of the run.
-    QStringList multiLabelRun()
+    // Opens the main window on twelve QSOs for a Multi-Label run of the
+    // first `count` rows from `row`, `column`, those selected; returns the
+    // text of each label in the order of the run.
+    QStringList multiLabelRun(int count = 12, int row = 1, int column = 1)
     {
         open(12);
         winMain()->ckBoxMultiLabel()->setChecked(true);
-        setPopups(1, 1);
-        auto selectAll = [] {
+        setPopups(row, column);
+        auto selectAll = [count] {
             clickRow(list(), 0);
-            for (int r = 1; r < 12; ++r)
+            for (int r = 1; r < count; ++r)
                 clickRow(list(), r, Qt::ControlModifier);
         };
         QStringList labels;
@@ -507,43 +562,62 @@ class TestCupsPrint : public QObject {
         return labels;
     }
 
-    // A Multi-Label run of twelve printed with `operate` at the dialogs:
-    // ten labels on the first page, two on the second, each page the sheet's.
-    void printMultiLabelRun(const std::function<void(QDialog*)>& operate, int dialogs)
+    // A Multi-Label run of `count` (twelve: ten labels on the first page,
+    // two on the second) from `row`, `column` printed with `operate` at the
+    // dialogs: every page there, each the sheet's, each label on its label.
+    void printMultiLabelRun(const std::function<void(QDialog*)>& operate, int dialogs, int count = 12, int row = 1,
+                            int column = 1)
     {
-        const QStringList labels = multiLabelRun();
-        QCOMPARE(labels.size(), 12);
-        QCOMPARE(list()->SelCount(), 12);
+        const QStringList labels = multiLabelRun(count, row, column);
+        QCOMPARE(labels.size(), count);
+        QCOMPARE(list()->SelCount(), count);
         QString pdf;
         print(pdf, operate, dialogs);
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(list()->SelCount(), 0);
         const PdfText text = readPdf(pdf);
-        QCOMPARE(text.pages, 2);
-        QCOMPARE(text.pageSizes, (QList<QSizeF>{QSizeF(612, 792), QSizeF(612, 792)}));
-        onTheirLabels(text, labels, 0);
+        const int first = 2 * (row - 1) + column - 1;
+        const int pages = (first + count - 1) / 10 + 1;
+        QCOMPARE(text.pages, pages);
+        QCOMPARE(text.pageSizes, QList<QSizeF>(pages, QSizeF(612, 792)));
+        onTheirLabels(text, labels, first);
     }
 
     // Each label of `text` on its own label of the sheet, in order from
     // label `first` (0 for row 1, column 1): the words counted, not read.
-    void onTheirLabels(const PdfText& text, const QStringList& labels, int first)
+    // Every page upright. `printed` names the page of the run that each
+    // page of the PDF is, where they are not the same; the labels of the
+    // run's other pages are not there; a page named 0 is blank.
+    void onTheirLabels(const PdfText& text, const QStringList& labels, int first, QList<int> printed = {})
     {
+        if (printed.isEmpty())
+            for (int page = 1; page <= text.pages; ++page)
+                printed << page;
+        QCOMPARE(text.rotations, QList<int>(text.pages, 0));
+        QCOMPARE(printed.size(), text.pages);
         QList<int> counts(labels.size());
         for (const PdfWord& w : text.words) {
             int label = -1;
             for (int i = 0; i < labels.size() && label < 0; ++i) {
                 const int slot = first + i;
-                if (w.page == slot / 10 + 1 && inside(labelRect(slot % 10 / 2 + 1, slot % 2 + 1), w))
+                if (printed.value(w.page - 1) == slot / 10 + 1 && inside(labelRect(slot % 10 / 2 + 1, slot % 2 + 1), w))
                     label = i;
             }
             QVERIFY2(label >= 0, qPrintable(describe(w)));
             ++counts[label];
         }
-        for (int i = 0; i < labels.size(); ++i)
-            QVERIFY2(counts[i] == wordCount(labels[i]),
-                     qPrintable(QStringLiteral("label %1: %2 words of %3").arg(i + 1).arg(counts[i]).arg(
-                         wordCount(labels[i]))));
+        for (int i = 0; i < labels.size(); ++i) {
+            const int times = int(std::count(printed.begin(), printed.end(), (first + i) / 10 + 1));
+            // Ghostscript's fonts at times part a word in two, as pdftotext
+            // reads them; a word missing or another label's is caught.
+            QVERIFY2(counts[i] >= times * wordCount(labels[i]) && counts[i] <= times * (wordCount(labels[i]) + 1),
+                     qPrintable(QStringLiteral("label %1: %2 words of %3, on %4 page(s)")
+                                    .arg(i + 1)
+                                    .arg(counts[i])
+                                    .arg(wordCount(labels[i]))
+                                    .arg(times)));
+        }
     }
 
 private slots:
@@ -563,7 +637,11 @@ private slots:
         Dialogs::install(new RealPrintDialogs);
     }
 
-    void init() { initSession(); }
+    void init()
+    {
+        initSession();
+        m_pageSet = QStringLiteral("all");
+    }
     void cleanup() { cleanupSession(); }
 
     // One label at its slot, on the sheet's page, not on the queue's A4.
@@ -774,6 +852,265 @@ private slots:
         printMultiLabelRun(chooseThenPrint(QStringLiteral("GatheringQueue"), QString()), 1);
         QVERIFY2(m_job.value(QStringLiteral("job-printer-uri")).endsWith(QLatin1String("/GatheringQueue")),
                  qPrintable(m_job.value(QStringLiteral("job-printer-uri"))));
+    }
+
+    // Queues whose own defaults would turn, mirror, scale, move, gather or
+    // thin out the pages: the job says the sheet's value of each, and one
+    // label at row 1, column 1, and a Multi-Label run of ten from row 5,
+    // column 1 (two pages), print as on any other queue.
+    void queueDefaultsKeepTheSheet_data()
+    {
+        QTest::addColumn<QString>("queue");
+        QTest::addColumn<bool>("multiLabel");
+        for (const char* queue :
+             {"Landscape4Queue", "ReverseLandscape5Queue", "ReversePortrait6Queue", "LandscapeQueue", "MirrorQueue",
+              "OddPagesQueue", "EvenPagesQueue", "FitToPageQueue", "PrintScalingFitQueue", "HalfScaleQueue",
+              "BottomRightQueue", "FourUpQueue", "MarginsFitToPageQueue", "MarginsPrintScalingFitQueue"}) {
+            QTest::addRow("%s, a single label", queue) << QString::fromLatin1(queue) << false;
+            QTest::addRow("%s, a Multi-Label run of 10", queue) << QString::fromLatin1(queue) << true;
+        }
+    }
+
+    void queueDefaultsKeepTheSheet()
+    {
+        QFETCH(QString, queue);
+        QFETCH(bool, multiLabel);
+        Watchdog watchdog("a queue of its own defaults", 180);
+        if (multiLabel) {
+            printMultiLabelRun(chooseThenPrint(queue, QString()), 1, 10, 5, 1);
+        } else {
+            open(3);
+            clickRow(list(), 1);
+            const QString label = modGlobals::strLabelText;
+            setPopups(1, 1);
+            printOneLabel(label, 0, QSizeF(612, 792), chooseThenPrint(queue, QString()), 1);
+        }
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(m_job.value(QStringLiteral("job-printer-uri")).endsWith(u'/' + queue),
+                 qPrintable(m_job.value(QStringLiteral("job-printer-uri"))));
+    }
+
+    // The pages chosen in the print dialog, of a Multi-Label run of ten from
+    // row 5, column 1 (two pages), on a queue and to a file: only those
+    // print, with their labels, and the run ends as after any print. The
+    // dialog offers no page past the run's last.
+    void chosenPagesPrint_data()
+    {
+        QTest::addColumn<QString>("queue"); // none: Print to File
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<int>("pageSet");
+        QTest::addColumn<int>("copies");
+        QTest::addColumn<QList<int>>("printed"); // the run's page of each page printed; 0 for a blank one
+        const QString letter = QStringLiteral("LetterQueue");
+        QTest::newRow("queue, pages 2 to 2") << letter << 2 << 2 << 0 << 1 << QList<int>{2};
+        QTest::newRow("queue, pages 1 to 1") << letter << 1 << 1 << 0 << 1 << QList<int>{1};
+        QTest::newRow("queue, pages 1 to 2") << letter << 1 << 2 << 0 << 1 << QList<int>{1, 2};
+        QTest::newRow("queue, pages 2 to 2, 2 copies") << letter << 2 << 2 << 0 << 2 << QList<int>{2, 2};
+        // The filters end the even pages of a run of two with a blank page.
+        QTest::newRow("queue, even pages") << letter << 0 << 0 << 2 << 1 << QList<int>{2, 0};
+        QTest::newRow("queue, odd pages") << letter << 0 << 0 << 1 << 1 << QList<int>{1};
+        QTest::newRow("queue, even pages of 2 to 2") << letter << 2 << 2 << 2 << 1 << QList<int>{2};
+        QTest::newRow("queue, odd pages of 1 to 2") << letter << 1 << 2 << 1 << 1 << QList<int>{1};
+        // None: nothing reaches the queue, and the message says why.
+        QTest::newRow("queue, odd pages of 2 to 2") << letter << 2 << 2 << 1 << 1 << QList<int>{};
+        QTest::newRow("file, pages 2 to 2") << QString() << 2 << 2 << 0 << 1 << QList<int>{2};
+        QTest::newRow("file, pages 1 to 1") << QString() << 1 << 1 << 0 << 1 << QList<int>{1};
+    }
+
+    void chosenPagesPrint()
+    {
+        QFETCH(QString, queue);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(int, pageSet);
+        QFETCH(int, copies);
+        QFETCH(QList<int>, printed);
+        Watchdog watchdog("pages chosen in the print dialog", 180);
+        const QStringList labels = multiLabelRun(10, 5, 1);
+        QCOMPARE(labels.size(), 10);
+        QCOMPARE(list()->SelCount(), 10);
+        int lastPage = 0;
+        QString pdf;
+        if (queue.isEmpty()) {
+            pdf = m_dir.filePath(QStringLiteral("labels%1.pdf").arg(++m_files));
+            waitForQueue();
+            const QList<int> jobs = jobIds();
+            {
+                DialogOperator op(choosePagesThenPrint(queue, pdf, from, to, pageSet, copies, &lastPage));
+                modGlobals::PrintInfo();
+                QCOMPARE(op.met, 1);
+                QVERIFY(!op.leftOpen);
+            }
+            QCOMPARE(scripted().messages(), QStringList());
+            waitForQueue();
+            QCOMPARE(jobIds(), jobs);
+        } else if (printed.isEmpty()) {
+            waitForQueue();
+            const QList<int> jobs = jobIds();
+            {
+                DialogOperator op(choosePagesThenPrint(queue, pdf, from, to, pageSet, copies, &lastPage));
+                modGlobals::PrintInfo();
+                QCOMPARE(op.met, 1);
+                QVERIFY(!op.leftOpen);
+            }
+            QCOMPARE(scripted().messages(),
+                     QStringList{QStringLiteral("Could not print on the printer \"%1\": the labels fill 2 pages, none of "
+                                                "which is among the pages chosen in the print dialog (the odd pages "
+                                                "of 2)").arg(queue)});
+            waitForQueue();
+            QCOMPARE(jobIds(), jobs);
+            QCOMPARE(lastPage, 2);
+            QCOMPARE(list()->SelCount(), 10);
+            return;
+        } else {
+            // Counted among the job's pages, those of the range.
+            const bool turned = from > 0 && from % 2 == 0;
+            if (pageSet > 0)
+                m_pageSet = (pageSet == 1) != turned ? QStringLiteral("odd") : QStringLiteral("even");
+            print(pdf, choosePagesThenPrint(queue, pdf, from, to, pageSet, copies, &lastPage), 1);
+            if (QTest::currentTestFailed())
+                return;
+            QCOMPARE(m_job.value(QStringLiteral("copies"), QStringLiteral("1")), QString::number(copies));
+        }
+        QCOMPARE(lastPage, 2);
+        QCOMPARE(list()->SelCount(), 0);
+        QCOMPARE(winMain()->textAreaVisible()->toPlainText(), QString());
+        const PdfText text = readPdf(pdf);
+        QCOMPARE(text.pages, printed.size());
+        QCOMPARE(text.pageSizes, QList<QSizeF>(printed.size(), QSizeF(612, 792)));
+        onTheirLabels(text, labels, 8, printed);
+    }
+
+    // Pages chosen that the labels do not fill, as a print dialog that does
+    // not know the run's pages would allow: nothing reaches the queue and no
+    // file is written or replaced; the message says why, and a Multi-Label
+    // run keeps its selection to be printed again.
+    void pagesPastTheLabelsPrintNothing_data()
+    {
+        QTest::addColumn<bool>("toFile");
+        QTest::addColumn<bool>("multiLabel");
+        QTest::addColumn<bool>("fileThere"); // a file of that name before the print
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QString>("reason");
+        const QString two = QStringLiteral("the labels fill 2 pages, none of which is among the pages chosen in "
+                                           "the print dialog (%1)");
+        const QString one = QStringLiteral("the labels fill 1 page, which is not among the pages chosen in the "
+                                           "print dialog (%1)");
+        QTest::newRow("queue, a run of 2 pages, page 3") << false << true << false << 3 << 3 << two.arg(u"page 3");
+        QTest::newRow("queue, a run of 2 pages, pages 3 to 9")
+            << false << true << false << 3 << 9 << two.arg(u"pages 3 to 9");
+        QTest::newRow("queue, a single label, page 2") << false << false << false << 2 << 2 << one.arg(u"page 2");
+        QTest::newRow("file, a run of 2 pages, page 3, a file there")
+            << true << true << true << 3 << 3 << two.arg(u"page 3");
+        QTest::newRow("file, a run of 2 pages, page 3") << true << true << false << 3 << 3 << two.arg(u"page 3");
+        QTest::newRow("file, a single label, page 2, a file there")
+            << true << false << true << 2 << 2 << one.arg(u"page 2");
+    }
+
+    void pagesPastTheLabelsPrintNothing()
+    {
+        QFETCH(bool, toFile);
+        QFETCH(bool, multiLabel);
+        QFETCH(bool, fileThere);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QString, reason);
+        Watchdog watchdog("pages past the labels", 120);
+        if (multiLabel) {
+            QCOMPARE(multiLabelRun(10, 5, 1).size(), 10);
+        } else {
+            open(3);
+            clickRow(list(), 1);
+            setPopups(1, 1);
+        }
+        const int selected = list()->SelCount();
+        const QString preview = winMain()->textAreaVisible()->toPlainText();
+        const QString path = m_dir.filePath(QStringLiteral("labels%1.pdf").arg(++m_files));
+        if (fileThere) {
+            QFile earlier(path);
+            QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write("the labels printed before") > 0);
+        }
+        waitForQueue();
+        for (const QString& f : QDir(pdfDir()).entryList(QDir::Files))
+            QVERIFY(QFile::remove(pdfDir() + u'/' + f));
+        const QList<int> jobs = jobIds();
+        scripted().printAnswers.push_back([&](QPrinter& printer) {
+            if (toFile) {
+                printer.setOutputFormat(QPrinter::PdfFormat);
+                printer.setOutputFileName(path);
+            } else {
+                printer.setPrinterName(QStringLiteral("LetterQueue"));
+            }
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setFromTo(from, to);
+            return true;
+        });
+        modGlobals::PrintInfo();
+        const QString failure = toFile ? QStringLiteral("Could not print to the file \"%1\": %2")
+                                             .arg(QDir::toNativeSeparators(path), reason)
+                                       : QStringLiteral("Could not print on the printer \"LetterQueue\": ") + reason;
+        QCOMPARE(scripted().messages(), QStringList{failure});
+        waitForQueue();
+        QCOMPARE(jobIds(), jobs);
+        QCOMPARE(QDir(pdfDir()).entryList(QDir::Files), QStringList());
+        if (fileThere) {
+            QFile earlier(path);
+            QVERIFY(earlier.open(QIODevice::ReadOnly));
+            QCOMPARE(earlier.readAll(), QByteArray("the labels printed before"));
+        } else {
+            QVERIFY(!QFile::exists(path));
+        }
+        QCOMPARE(list()->SelCount(), selected);
+        QCOMPARE(winMain()->textAreaVisible()->toPlainText(), preview);
+    }
+
+    // Each option that the print dialog or a printer's PPD may give the job,
+    // in its own letter case and in another, set on the job before it
+    // begins: none reaches the scheduler with a value that would change the
+    // sheet, and the label prints on its label.
+    void jobOptionsKeepTheSheet_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("value");
+        const QList<std::pair<const char*, const char*>> options{
+            {"PageSize", "A4"}, {"pagesize", "A4"}, {"PageRegion", "A4"}, {"PAGEREGION", "A4"},
+            {"media", "A4"}, {"Media", "Legal"}, {"number-up", "2"}, {"Number-Up", "4"},
+            {"number-up-layout", "btrl"}, {"NUMBER-UP-LAYOUT", "btrl"}, {"page-border", "double"},
+            {"Page-Border", "single"}, {"fit-to-page", "true"}, {"Fit-To-Page", "true"}, {"fitplot", "true"},
+            {"FitPlot", "true"}, {"scaling", "50"}, {"Scaling", "50"}, {"natural-scaling", "50"},
+            {"Natural-Scaling", "50"}, {"print-scaling", "fit"}, {"PRINT-SCALING", "fill"}, {"ppi", "300"},
+            {"PPI", "300"}, {"orientation-requested", "4"}, {"Orientation-Requested", "6"}, {"landscape", "true"},
+            {"Landscape", "true"}, {"mirror", "true"}, {"MIRROR", "true"}, {"position", "bottom-right"},
+            {"Position", "bottom-right"}, {"sides", "two-sided-long-edge"}, {"SIDES", "two-sided-short-edge"},
+            {"Duplex", "DuplexNoTumble"}, {"duplex", "DuplexTumble"}, {"DUPLEX", "DuplexNoTumble"},
+        };
+        for (const auto& [name, value] : options)
+            QTest::addRow("%s=%s", name, value) << QString::fromLatin1(name) << QString::fromLatin1(value);
+    }
+
+    void jobOptionsKeepTheSheet()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, value);
+        Watchdog watchdog("an option of the job's", 120);
+        open(3);
+        clickRow(list(), 1);
+        const QString label = modGlobals::strLabelText;
+        setPopups(1, 1);
+        scripted().printAnswers.push_back([&](QPrinter& printer) {
+            printer.setPrinterName(QStringLiteral("LetterQueue"));
+            QPrintEngine* engine = printer.printEngine();
+            const auto cupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+            engine->setProperty(cupsOptions, engine->property(cupsOptions).toStringList() << name << value);
+            return true;
+        });
+        printOneLabel(label, 0, QSizeF(612, 792), pressPrint, 0);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(m_job.value(QStringLiteral("job-printer-uri")).endsWith(QLatin1String("/LetterQueue")));
     }
 
     // Landscape in Page Setup: the page keeps its paper and margins and

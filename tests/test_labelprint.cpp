@@ -209,6 +209,7 @@ private slots:
         const RecordedJob& job = recorder.jobs.first();
         QVERIFY(job.opened && job.ended);
         QCOMPARE(job.pages, 1);
+        QCOMPARE(job.pagesSaid, 1);
         QCOMPARE(job.blocks.size(), 1);
         const RecordedBlock& b = job.blocks.first();
         QCOMPARE(QPointF(b.x, b.y), QPointF(x, y));
@@ -315,6 +316,8 @@ private slots:
         modGlobals::PrintInfo();
         QCOMPARE(recorder.jobs.size(), 1); // one dialog, one job for the whole run
         QCOMPARE(recorder.jobs.first().events, events);
+        // The print dialog is told the pages the run then fills.
+        QCOMPARE(recorder.jobs.first().pagesSaid, recorder.jobs.first().pages);
         // From the last list row to the first: the oldest selected QSO first.
         const QList<RecordedBlock>& blocks = recorder.jobs.first().blocks;
         for (int i = 0; i < blocks.size(); ++i)

@@ -11,6 +11,7 @@
 #include "RecordingPrintTarget.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QDir>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPrinter>
@@ -280,6 +281,89 @@ private slots:
     }
 
     // Grayscale chosen in the print dialog for a PDF: the red call prints grey.
+    // The page range chosen in the print dialog, to a file: the job has the
+    // run's pages of the range only, each with its own label. A range that
+    // none of the run's pages is in writes nothing and says why, as does a
+    // run that ends before the range it was opened for.
+    void realTargetPrintsOnlyTheChosenPages_data()
+    {
+        QTest::addColumn<int>("said");  // the pages the job is opened for
+        QTest::addColumn<int>("drawn"); // the pages then drawn
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QList<int>>("printed"); // the run's page of each page of the PDF; none: nothing
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("3 pages, all") << 3 << 3 << 0 << 0 << QList<int>{1, 2, 3} << QString();
+        QTest::newRow("3 pages, 2 to 2") << 3 << 3 << 2 << 2 << QList<int>{2} << QString();
+        QTest::newRow("3 pages, 2 to 3") << 3 << 3 << 2 << 3 << QList<int>{2, 3} << QString();
+        QTest::newRow("3 pages, 3 to 9") << 3 << 3 << 3 << 9 << QList<int>{3} << QString();
+        QTest::newRow("3 pages, 4 to 5")
+            << 3 << 3 << 4 << 5 << QList<int>{}
+            << QStringLiteral("the labels fill 3 pages, none of which is among the pages chosen in the print dialog "
+                              "(pages 4 to 5)");
+        QTest::newRow("1 page, 2 to 2")
+            << 1 << 1 << 2 << 2 << QList<int>{}
+            << QStringLiteral("the labels fill 1 page, which is not among the pages chosen in the print dialog "
+                              "(page 2)");
+        QTest::newRow("3 pages said, 1 drawn, 3 to 3")
+            << 3 << 1 << 3 << 3 << QList<int>{}
+            << QStringLiteral("the labels fill 1 page, which is not among the pages chosen in the print dialog "
+                              "(page 3)");
+    }
+
+    void realTargetPrintsOnlyTheChosenPages()
+    {
+        QFETCH(int, said);
+        QFETCH(int, drawn);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QList<int>, printed);
+        QFETCH(QString, reason);
+        if (!havePoppler())
+            QSKIP("pdftotext and pdftoppm (poppler-utils) are needed");
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("labels.pdf"));
+        PrinterSetup setup;
+        const auto doc = labelDocument();
+        scripted().printAnswers.push_back([&](QPrinter& printer) {
+            printToPdf(pdf)(printer);
+            if (from > 0) {
+                printer.setPrintRange(QPrinter::PageRange);
+                printer.setFromTo(from, to);
+            }
+            return true;
+        });
+        PrinterPrintTarget target;
+        const bool opened = target.Open(setup, said);
+        QCOMPARE(scripted().events.value(0).code, said);
+        // Each page's label lower down the page than the last.
+        for (int page = 1; page <= drawn && target.isOpen(); ++page) {
+            if (page > 1)
+                target.NewPage();
+            LabelSheet::DrawLabel(target, *doc, 5, 100 * page);
+        }
+        const bool ended = target.End();
+        const QString failure = QStringLiteral("Could not print to the file \"%1\": %2")
+                                    .arg(QDir::toNativeSeparators(pdf), reason);
+        if (printed.isEmpty()) {
+            QVERIFY(!ended);
+            QCOMPARE(target.Failure(), failure);
+            QCOMPARE(opened, drawn != said);
+            QVERIFY(!QFile::exists(pdf));
+            return;
+        }
+        QVERIFY(opened && ended);
+        QCOMPARE(target.Failure(), QString());
+        const PdfText text = readPdf(pdf);
+        QCOMPARE(text.pages, printed.size());
+        for (int i = 0; i < printed.size(); ++i) {
+            const QList<PdfWord> words = text.onPage(i + 1);
+            QCOMPARE(words.size(), 17);
+            QVERIFY2(qAbs(words.first().box.top() - onDefaultPage(QPointF(5, 100 * printed[i])).y()) < 1.5,
+                     qPrintable(QStringLiteral("page %1: the label at %2").arg(i + 1).arg(words.first().box.top())));
+        }
+    }
+
     void grayscalePrintsNoColour()
     {
         if (!havePoppler())

@@ -16,6 +16,8 @@
 #include <QRadioButton>
 #include <QTextEdit>
 
+#include <algorithm>
+
 namespace {
 
 // The dialog opens on the printer and the output file that the last print
@@ -40,8 +42,9 @@ void keepChoice(const QPrinter& printer)
         printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
 }
 
-// Loads the kept page setup into the new printer setup and shows the print dialog.
-std::unique_ptr<PrintTarget> openPrintJob()
+// Loads the kept page setup into the new printer setup and shows the print
+// dialog for a job of `pages` pages.
+std::unique_ptr<PrintTarget> openPrintJob(int pages)
 {
     if (!modGlobals::strPrinterSetupString.isEmpty())
         modGlobals::prtSetup->SetSetupString(modGlobals::strPrinterSetupString);
@@ -49,7 +52,7 @@ std::unique_ptr<PrintTarget> openPrintJob()
     applyLastChoice(printer);
     std::unique_ptr<PrintTarget> target = PrintTarget::create();
     // Kept also when the job then fails, so the operator can choose anew from there.
-    if (target->Open(*modGlobals::prtSetup) || !target->Failure().isEmpty())
+    if (target->Open(*modGlobals::prtSetup, pages) || !target->Failure().isEmpty())
         keepChoice(printer);
     return target;
 }
@@ -94,7 +97,7 @@ void PrintInfoSingleLabel()
         const qint64 column = LabelSheet::WholeNumber(w->popupColumn()->currentText());
         LabelSheet::SetSlotOrigin(row, column, intXPrint, intYPrint);
     }
-    std::unique_ptr<PrintTarget> job = openPrintJob();
+    std::unique_ptr<PrintTarget> job = openPrintJob(1);
     if (job->isOpen()) {
         drawPrintCopy(*job);
         job->End();
@@ -110,8 +113,15 @@ void PreparePrintInfoMultiLabelSingleQSO()
     const int n = w->lbDBViewer()->ListCount();
     LabelSlotCursor slot(LabelSheet::WholeNumber(w->popupRow()->currentText()),
                          LabelSheet::WholeNumber(w->popupColumn()->currentText()));
+    // Only the selected rows are visited, among the rows the list had when
+    // the run began; the print dialog is told the pages they fill.
+    const std::vector<int> selected = ::winMain()->lbDBViewer()->SelectedRows();
+    const auto labels = std::count_if(selected.begin(), selected.end(), [n](int row) { return row < n; });
+    LabelSlotCursor last = slot;
+    for (qint64 i = 1; i < labels; ++i)
+        last.advance();
     bool firstLabel = true;
-    std::unique_ptr<PrintTarget> job = openPrintJob();
+    std::unique_ptr<PrintTarget> job = openPrintJob(last.page());
     // A job that cannot begin prints nothing: the selection, the preview and
     // the print copy stay, so the operator can print them again.
     if (!job->Failure().isEmpty()) {
@@ -119,9 +129,7 @@ void PreparePrintInfoMultiLabelSingleQSO()
         return;
     }
     // The last list row first: with the newest QSO at the top, the oldest
-    // selected QSO takes the start slot. Only the selected rows are visited,
-    // among the rows the list had when the run began.
-    const std::vector<int> selected = ::winMain()->lbDBViewer()->SelectedRows();
+    // selected QSO takes the start slot.
     for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
         const int row = *it;
         if (row >= n)

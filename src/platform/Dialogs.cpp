@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPageLayout>
 #include <QPageSetupDialog>
@@ -85,22 +84,19 @@ QString QtDialogs::ChooseOpenFile(const QString& title, const QString& initialFo
     return QFileDialog::getOpenFileName(nullptr, title, initialFolder, nameFilter);
 }
 
-bool QtDialogs::PrintDialog(QPrinter& printer)
+bool QtDialogs::PrintDialog(QPrinter& printer, int pages)
 {
     // Qt's dialog sets a printer that prints to a file back onto a queue:
     // once it shows, with Print to File as its list's last entry, the list
-    // of printers is set to that entry and the file's name is put back.
+    // of printers is set to that entry. The file's name it keeps itself.
     const bool toFile = printer.outputFormat() == QPrinter::PdfFormat;
-    const QString path = printer.outputFileName();
     QPrintDialog dlg(&printer);
+    dlg.setMinMax(1, qMax(1, pages));
     if (toFile && dlg.testOption(QAbstractPrintDialog::PrintToFile)) {
-        QTimer::singleShot(0, &dlg, [&dlg, path] {
+        QTimer::singleShot(0, &dlg, [&dlg] {
             auto* printers = dlg.findChild<QComboBox*>(QStringLiteral("printers"));
-            auto* file = dlg.findChild<QLineEdit*>(QStringLiteral("filename"));
-            if (!printers || !file || printers->count() == 0)
-                return;
-            printers->setCurrentIndex(printers->count() - 1);
-            file->setText(path);
+            if (printers && printers->count() > 0)
+                printers->setCurrentIndex(printers->count() - 1);
         });
     }
     return dlg.exec() == QDialog::Accepted;
@@ -197,9 +193,9 @@ QString ScriptedDialogs::ChooseOpenFile(const QString& title, const QString& ini
     return a;
 }
 
-bool ScriptedDialogs::PrintDialog(QPrinter& printer)
+bool ScriptedDialogs::PrintDialog(QPrinter& printer, int pages)
 {
-    record({Kind::Print, QString(), QString(), 0, QString()});
+    record({Kind::Print, QString(), QString(), pages, QString()});
     if (printAnswers.empty())
         return false;
     auto a = std::move(printAnswers.front());

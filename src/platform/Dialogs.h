@@ -27,8 +27,9 @@ public:
     // an empty text when cancelled.
     virtual QString ChooseOpenFile(const QString& title, const QString& initialFolder,
                                    const QString& nameFilter) = 0;
-    // The print dialog for a printer. True when the operator confirmed it.
-    virtual bool PrintDialog(QPrinter& printer) = 0;
+    // The print dialog for a printer, for a job of `pages` pages: a page
+    // range is chosen within them. True when the operator confirmed it.
+    virtual bool PrintDialog(QPrinter& printer, int pages) = 0;
     // The page-setup dialog for a printer. True when confirmed.
     virtual bool PageSetupDialog(QPrinter& printer) = 0;
     // The report of an error that no handler caught. The real one ends the program.
@@ -48,7 +49,7 @@ public:
     void Beep() override;
     QString ChooseOpenFile(const QString& title, const QString& initialFolder,
                            const QString& nameFilter) override;
-    bool PrintDialog(QPrinter& printer) override;
+    bool PrintDialog(QPrinter& printer, int pages) override;
     bool PageSetupDialog(QPrinter& printer) override;
     void UnhandledError(const QString& message) override;
 };

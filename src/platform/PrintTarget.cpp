@@ -136,6 +136,16 @@ QString printerFailure(const QPrinter& printer, const QString& reason)
     return QStringLiteral("Could not print on the printer \"%1\": %2").arg(printer.printerName(), reason);
 }
 
+QString noPagesChosen(const PrinterSetup& setup, int pages)
+{
+    if (pages == 1)
+        return QStringLiteral("the labels fill 1 page, which is not among the pages chosen in the print dialog (%1)")
+            .arg(setup.PagesChosen());
+    return QStringLiteral("the labels fill %1 pages, none of which is among the pages chosen in the print dialog (%2)")
+        .arg(pages)
+        .arg(setup.PagesChosen());
+}
+
 } // namespace
 
 void pixelSizesToPoints(QTextDocument& doc)
@@ -180,6 +190,10 @@ void PrintTarget::setFactory(Factory f)
 
 struct PrinterPrintTarget::Job {
     QPrinter* printer = nullptr;
+    const PrinterSetup* setup = nullptr; // says which pages print
+    int page = 1;            // the page of the run being drawn
+    bool printing = false;   // that page is among the pages chosen
+    bool pageTaken = false;  // a page of the job has been given to a page of the run
     std::unique_ptr<CheckedSaveFile> file; // Print to File, whole or not at all
     std::unique_ptr<QPdfWriter> pdf; // writes into `file`
     QPagedPaintDevice* device = nullptr; // the printer or the PDF writer
@@ -194,7 +208,7 @@ PrinterPrintTarget::~PrinterPrintTarget()
     End();
 }
 
-bool PrinterPrintTarget::Open(PrinterSetup& setup)
+bool PrinterPrintTarget::Open(PrinterSetup& setup, int pages)
 {
     End();
     m_failure.clear();
@@ -202,9 +216,17 @@ bool PrinterPrintTarget::Open(PrinterSetup& setup)
     // The page in force for the run: the print dialog chooses the printer,
     // not the paper, though Qt's puts the queue's default paper in its place.
     const QPageLayout page = printer.pageLayout();
-    if (!Dialogs::get().PrintDialog(printer))
+    if (!Dialogs::get().PrintDialog(printer, pages))
         return false;
     setup.HoldPage(page);
+    // A job of none of the pages would send a blank page, or write an empty
+    // PDF over the file.
+    if (!setup.PrintsAny(pages)) {
+        const QString reason = noPagesChosen(setup, pages);
+        m_failure = printer.outputFormat() == QPrinter::PdfFormat ? fileFailure(printer.outputFileName(), reason)
+                                                                   : printerFailure(printer, reason);
+        return false;
+    }
     // The label origins are measured from the printable area.
     printer.setFullPage(false);
     auto job = std::make_unique<Job>();
@@ -236,6 +258,9 @@ bool PrinterPrintTarget::Open(PrinterSetup& setup)
             m_failure = printerFailure(printer, QStringLiteral("the print job could not be started"));
         return false;
     }
+    job->setup = &setup;
+    job->printing = setup.PrintsPage(1);
+    job->pageTaken = job->printing;
     m_job = std::move(job);
     return true;
 }
@@ -247,7 +272,7 @@ bool PrinterPrintTarget::isOpen() const
 
 void PrinterPrintTarget::DrawBlock(const QTextDocument& doc, qreal x, qreal y, qreal width, qreal height)
 {
-    if (!m_job || !m_job->painter.isActive())
+    if (!m_job || !m_job->painter.isActive() || !m_job->printing)
         return;
     QPagedPaintDevice& device = *m_job->device;
     QPainter& p = m_job->painter;
@@ -287,6 +312,15 @@ void PrinterPrintTarget::NewPage()
 {
     if (!m_job || !m_failure.isEmpty())
         return;
+    // A page outside the pages chosen takes no page of the job; the first
+    // one inside takes the page the job began on.
+    m_job->printing = m_job->setup->PrintsPage(++m_job->page);
+    if (!m_job->printing)
+        return;
+    if (!m_job->pageTaken) {
+        m_job->pageTaken = true;
+        return;
+    }
     if (!m_job->device->newPage()) {
         const QString reason = QStringLiteral("a new page could not be begun");
         m_failure = m_job->file ? fileFailure(m_job->printer->outputFileName(), reason)
@@ -299,7 +333,14 @@ bool PrinterPrintTarget::End()
     if (!m_job)
         return m_failure.isEmpty();
     const std::unique_ptr<Job> job = std::move(m_job);
-    const QPrinter& printer = *job->printer;
+    QPrinter& printer = *job->printer;
+    // A run that ended before any page chosen in the dialog sends nothing.
+    if (m_failure.isEmpty() && !job->pageTaken) {
+        m_failure = job->file ? fileFailure(printer.outputFileName(), noPagesChosen(*job->setup, job->page))
+                              : printerFailure(printer, noPagesChosen(*job->setup, job->page));
+        if (!job->file)
+            printer.abort();
+    }
     const bool ended = job->painter.isActive() && job->painter.end();
     if (job->file) {
         const QString path = printer.outputFileName();

@@ -18,14 +18,17 @@ public:
     virtual ~PrintTarget() = default;
 
     // Shows the print dialog (Dialogs::get().PrintDialog) for the setup's
-    // printer. On OK the job begins on page 1 and true is returned; on Cancel
-    // nothing begins. On OK with a job that cannot begin, false is returned
-    // and Failure() says why. The setup must outlive the job.
-    virtual bool Open(PrinterSetup& setup) = 0;
+    // printer, offering a range within the job's `pages`. On OK the job
+    // begins on page 1 and true is returned; on Cancel nothing begins. On OK
+    // with a job that cannot begin, false is returned and Failure() says
+    // why; so too when none of the `pages` is among the pages chosen in the
+    // dialog, and then nothing is sent. The setup must outlive the job.
+    virtual bool Open(PrinterSetup& setup, int pages = 1) = 0;
     virtual bool isOpen() const = 0;
 
     // Draws the document, laid out `width` points wide, as one block with its
-    // top-left corner at (x, y) on the current page. Only the lines that fit
+    // top-left corner at (x, y) on the current page; not on a page outside
+    // the pages chosen in the print dialog, which is left out of the job. Only the lines that fit
     // wholly into `height` points are drawn; the rest is dropped, not
     // continued. Nothing is drawn outside the block. Ignored when no job is open.
     virtual void DrawBlock(const QTextDocument& doc, qreal x, qreal y, qreal width, qreal height) = 0;
@@ -62,7 +65,7 @@ public:
     PrinterPrintTarget();
     ~PrinterPrintTarget() override;
 
-    bool Open(PrinterSetup& setup) override;
+    bool Open(PrinterSetup& setup, int pages = 1) override;
     bool isOpen() const override;
     void DrawBlock(const QTextDocument& doc, qreal x, qreal y, qreal width, qreal height) override;
     void NewPage() override;

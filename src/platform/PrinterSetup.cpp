@@ -2,6 +2,7 @@
 
 #include <QMarginsF>
 #include <QPageLayout>
+#include <QPageRanges>
 #include <QPageSize>
 #include <QPrintEngine>
 #include <QPrinter>
@@ -161,6 +162,7 @@ void PrinterSetup::HoldPage(const QPageLayout& page)
     place(*m_printer, layout);
     // The CUPS engine turns the printer's duplex into the job's sides option.
     m_printer->setDuplex(QPrinter::DuplexNone);
+    m_pageSet = PageSet::All;
     if (!onQueue(*m_printer))
         return;
     // The queue's default paper would win over the page without a paper
@@ -179,13 +181,36 @@ void PrinterSetup::HoldPage(const QPageLayout& page)
     QPrintEngine* engine = m_printer->printEngine();
     const QStringList options = engine->property(CupsOptions).toStringList();
     QStringList kept;
+    bool pageSet = false;
     for (int i = 0; i + 1 < options.size(); i += 2) {
         const QString& name = options.at(i);
         if (!replaced.contains(name, Qt::CaseInsensitive))
             kept << name << options.at(i + 1);
+        if (name.compare(QLatin1String("page-set"), Qt::CaseInsensitive) == 0) {
+            pageSet = true;
+            if (options.at(i + 1).compare(QLatin1String("odd"), Qt::CaseInsensitive) == 0)
+                m_pageSet = PageSet::Odd;
+            else if (options.at(i + 1).compare(QLatin1String("even"), Qt::CaseInsensitive) == 0)
+                m_pageSet = PageSet::Even;
+        }
     }
-    // Said, not left out: a queue may gather pages by its own default.
+    // Said, not left out: the scheduler fills in what the job leaves out from
+    // the queue's own defaults, which may gather, turn, mirror or scale the
+    // pages, or print only the odd or even ones.
     kept << QStringLiteral("number-up") << QStringLiteral("1");
+    // The filters take landscape over orientation-requested: both are said.
+    kept << QStringLiteral("orientation-requested") << QStringLiteral("3");
+    kept << QStringLiteral("landscape") << QStringLiteral("false");
+    kept << QStringLiteral("mirror") << QStringLiteral("false");
+    // On paper with unprintable edges, fitting would shrink the sheet.
+    kept << QStringLiteral("print-scaling") << QStringLiteral("none");
+    kept << QStringLiteral("fit-to-page") << QStringLiteral("false");
+    kept << QStringLiteral("scaling") << QStringLiteral("100");
+    kept << QStringLiteral("position") << QStringLiteral("center");
+    // The odd or even pages chosen in the dialog stay: the dialog counts
+    // them among the pages of the job, which are those of its range.
+    if (!pageSet)
+        kept << QStringLiteral("page-set") << QStringLiteral("all");
     if (const QPageSize own = printersPage(*m_printer, layout.pageSize()); own.isValid()) {
         kept << QStringLiteral("PageSize") << own.key();
     } else if (layout.pageSize().isValid()) {
@@ -194,4 +219,41 @@ void PrinterSetup::HoldPage(const QPageLayout& page)
         kept << QStringLiteral("PageSize") << QStringLiteral("Custom.%1x%2").arg(num(pt.width()), num(pt.height()));
     }
     engine->setProperty(CupsOptions, kept);
+}
+
+bool PrinterSetup::PrintsPage(int page) const
+{
+    const QPageRanges ranges = m_printer->pageRanges();
+    return m_printer->printRange() != QPrinter::PageRange || ranges.isEmpty() || ranges.contains(page);
+}
+
+bool PrinterSetup::PrintsAny(int pages) const
+{
+    int printed = 0;
+    for (int p = 1; p <= pages && printed < 2; ++p)
+        printed += PrintsPage(p);
+    return printed >= (m_pageSet == PageSet::Even ? 2 : 1);
+}
+
+QString PrinterSetup::PagesChosen() const
+{
+    QStringList parts;
+    const QPageRanges ranges = m_printer->pageRanges();
+    const bool range = m_printer->printRange() == QPrinter::PageRange && !ranges.isEmpty();
+    if (range) {
+        for (const QPageRanges::Range& r : ranges.toRangeList())
+            parts << (r.from == r.to ? QString::number(r.from) : QStringLiteral("%1 to %2").arg(r.from).arg(r.to));
+    }
+    const QString pagesText = parts.join(QLatin1String(", "));
+    if (m_pageSet == PageSet::All) {
+        if (parts.isEmpty())
+            return QStringLiteral("every page");
+        return (parts.size() == 1 && !pagesText.contains(u' ') ? QStringLiteral("page ") : QStringLiteral("pages "))
+            + pagesText;
+    }
+    // As the operator chose them: odd and even among the run's pages.
+    const bool turned = range && ranges.firstPage() % 2 == 0;
+    const bool odd = (m_pageSet == PageSet::Odd) != turned;
+    const QString set = odd ? QStringLiteral("the odd pages") : QStringLiteral("the even pages");
+    return parts.isEmpty() ? set : set + QStringLiteral(" of ") + pagesText;
 }

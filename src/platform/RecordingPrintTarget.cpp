@@ -85,10 +85,11 @@ RecordingPrintTarget::~RecordingPrintTarget()
     End();
 }
 
-bool RecordingPrintTarget::Open(PrinterSetup& setup)
+bool RecordingPrintTarget::Open(PrinterSetup& setup, int pages)
 {
     End();
-    m_open = Dialogs::get().PrintDialog(setup.printer());
+    job().pagesSaid = pages;
+    m_open = Dialogs::get().PrintDialog(setup.printer(), pages);
     job().opened = m_open;
     if (m_open) {
         job().pages = 1;

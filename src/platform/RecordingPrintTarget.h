@@ -39,6 +39,7 @@ struct RecordedJob {
     bool opened = false; // the print dialog was confirmed
     bool ended = false;
     int pages = 0;       // pages begun, 1 once opened
+    int pagesSaid = 0;   // the pages the job was opened for, as the print dialog was told
     QList<RecordedBlock> blocks;
     // In order: "cancel", or "open", then "draw <page> (<x>, <y>)", "page <n>", "end".
     QStringList events;
@@ -64,7 +65,7 @@ public:
     explicit RecordingPrintTarget(PrintRecorder& recorder);
     ~RecordingPrintTarget() override;
 
-    bool Open(PrinterSetup& setup) override;
+    bool Open(PrinterSetup& setup, int pages = 1) override;
     bool isOpen() const override;
     void DrawBlock(const QTextDocument& doc, qreal x, qreal y, qreal width, qreal height) override;
     void NewPage() override;

@@ -14,7 +14,7 @@ public:
         Kind kind;
         QString text;  // message text, chooser title, or error message
         QString title; // box title, or the chooser's initial folder
-        int code = 0;  // box code; for a chooser nothing
+        int code = 0;  // box code; the job's pages for the print dialog; for a chooser nothing
         QString filter; // chooser filter
     };
 
@@ -23,7 +23,7 @@ public:
     void Beep() override;
     QString ChooseOpenFile(const QString& title, const QString& initialFolder,
                            const QString& nameFilter) override;
-    bool PrintDialog(QPrinter& printer) override;
+    bool PrintDialog(QPrinter& printer, int pages) override;
     bool PageSetupDialog(QPrinter& printer) override;
     void UnhandledError(const QString& message) override;
 

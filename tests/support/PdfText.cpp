@@ -7,7 +7,11 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QMap>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
+
+#include <limits>
 
 namespace testsupport {
 
@@ -62,6 +66,23 @@ PdfText readPdf(const QString& pdf)
         qWarning() << "pdftotext failed:" << p.readAllStandardError();
         return out;
     }
+    // pdftotext gives the boxes on the page as it is stored; a page of a
+    // rotation shows them turned.
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                           QString::number(std::numeric_limits<int>::max()), pdf});
+    if (!info.waitForFinished(-1) || info.exitCode() != 0) {
+        qWarning() << "pdfinfo failed:" << info.readAllStandardError();
+        return out;
+    }
+    QMap<int, int> turns;
+    static const QRegularExpression rot(QStringLiteral("^Page\\s+(\\d+) rot:\\s+(-?\\d+)"),
+                                         QRegularExpression::MultilineOption);
+    for (auto it = rot.globalMatch(QString::fromLocal8Bit(info.readAllStandardOutput())); it.hasNext();) {
+        const auto m = it.next();
+        turns.insert(m.captured(1).toInt(), ((m.captured(2).toInt() % 360) + 360) % 360);
+    }
+    QSizeF stored;
     QXmlStreamReader xml(p.readAllStandardOutput());
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
@@ -69,8 +90,10 @@ PdfText readPdf(const QString& pdf)
         if (xml.name() == QLatin1String("page")) {
             ++out.pages;
             const auto a = xml.attributes();
-            out.pageSizes << QSizeF(a.value(QLatin1String("width")).toDouble(),
-                                    a.value(QLatin1String("height")).toDouble());
+            stored = QSizeF(a.value(QLatin1String("width")).toDouble(), a.value(QLatin1String("height")).toDouble());
+            const int turn = turns.value(out.pages);
+            out.rotations << turn;
+            out.pageSizes << (turn % 180 ? stored.transposed() : stored);
         } else if (xml.name() == QLatin1String("word")) {
             const auto a = xml.attributes();
             PdfWord w;
@@ -79,7 +102,14 @@ PdfText readPdf(const QString& pdf)
             const qreal y0 = a.value(QLatin1String("yMin")).toDouble();
             const qreal x1 = a.value(QLatin1String("xMax")).toDouble();
             const qreal y1 = a.value(QLatin1String("yMax")).toDouble();
-            w.box = QRectF(QPointF(x0, y0), QPointF(x1, y1));
+            const qreal W = stored.width();
+            const qreal H = stored.height();
+            switch (out.rotations.value(out.pages - 1)) {
+            case 90: w.box = QRectF(QPointF(H - y1, x0), QPointF(H - y0, x1)); break;
+            case 180: w.box = QRectF(QPointF(W - x1, H - y1), QPointF(W - x0, H - y0)); break;
+            case 270: w.box = QRectF(QPointF(y0, W - x1), QPointF(y1, W - x0)); break;
+            default: w.box = QRectF(QPointF(x0, y0), QPointF(x1, y1)); break;
+            }
             w.text = xml.readElementText();
             out.words << w;
         }

@@ -15,12 +15,13 @@ namespace testsupport {
 struct PdfWord {
     int page = 0;
     QString text;
-    QRectF box; // points from the page's top-left corner
+    QRectF box; // points from the top-left corner of the page as it shows, turned by its rotation
 };
 
 struct PdfText {
     int pages = 0;
-    QList<QSizeF> pageSizes; // in points, one per page
+    QList<QSizeF> pageSizes; // in points, one per page, as it shows
+    QList<int> rotations;    // each page's turn in degrees, clockwise; 0 for upright
     QList<PdfWord> words;
     QList<PdfWord> onPage(int page) const;
     const PdfWord* find(const QString& text) const;
