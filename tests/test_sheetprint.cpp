@@ -3,6 +3,7 @@
 // as a new operator on a fresh machine prints: no page setup made and the C
 // locale. Also the operator's page setup, the print dialog's memory within a
 // run, and prints that fail (a vanished output folder, a full disk).
+#include "ChildRun.h"
 #include "Fixtures.h"
 #include "MainWindowFixture.h"
 #include "PdfText.h"
@@ -127,24 +128,15 @@ class TestSheetPrint : public QObject {
     // files may not grow past a few kilobytes; true when this is the parent.
     bool ranInChild()
     {
-        if (qEnvironmentVariableIsSet(FileSizeLimitVar))
+        if (testsupport::inChild(FileSizeLimitVar))
             return false;
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(FileSizeLimitVar), QStringLiteral("4096"));
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        const QString test = QStringLiteral("%1:%2").arg(QString::fromLatin1(QTest::currentTestFunction()),
-                                                         QString::fromLatin1(QTest::currentDataTag()));
-        child.start(QCoreApplication::applicationFilePath(), {test});
         // A watchdog only: the child prints one small label.
-        if (!child.waitForFinished(120000))
-            child.kill();
-        const QString out = QString::fromLocal8Bit(child.readAll());
+        const testsupport::ChildEnd end = testsupport::runInChild(FileSizeLimitVar, 120000, QStringLiteral("4096"));
         [&] {
-            QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(out));
-            QVERIFY2(out.contains(QStringLiteral("PASS   : TestSheetPrint::") + test.section(u':', 0, 0)),
-                     qPrintable(out));
+            QVERIFY2(!end.crashed && end.code == 0, qPrintable(end.output));
+            QVERIFY2(end.output.contains(QStringLiteral("PASS   : TestSheetPrint::") +
+                                         QString::fromLatin1(QTest::currentTestFunction())),
+                     qPrintable(end.output));
         }();
         return true;
     }

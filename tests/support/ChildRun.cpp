@@ -11,11 +11,11 @@ bool inChild(const char* variable)
     return qEnvironmentVariableIsSet(variable);
 }
 
-ChildEnd runInChild(const char* variable, int timeoutMs)
+ChildEnd runInChild(const char* variable, int timeoutMs, const QString& value)
 {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(variable), QStringLiteral("1"));
+    env.insert(QString::fromLatin1(variable), value);
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     const QString test = QStringLiteral("%1:%2").arg(QString::fromLatin1(QTest::currentTestFunction()),

@@ -16,7 +16,7 @@ struct ChildEnd {
 };
 
 // Runs the current test function at its current row in a child with
-// `variable` set, and waits for it to end (killed after `timeoutMs`).
-ChildEnd runInChild(const char* variable, int timeoutMs = 60000);
+// `variable` set to `value`, and waits for it to end (killed after `timeoutMs`).
+ChildEnd runInChild(const char* variable, int timeoutMs = 60000, const QString& value = QStringLiteral("1"));
 
 } // namespace testsupport
