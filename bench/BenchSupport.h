@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -24,10 +25,14 @@ protected:
     void Event_Open() override {}
 };
 
-// The application, its menus and a shown main window; message boxes and the
+// The application, its menus and a shown main window, in a home of its own
+// so that the operator's preferences are not touched; message boxes and the
 // print dialog answered by a script.
 inline ScriptedDialogs* startProgram(int& argc, char** argv)
 {
+    static QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
     qputenv("QT_QPA_PLATFORM", "offscreen");
     _InitFileTypes();
     _NewAppInstance(argc, argv);

@@ -117,9 +117,6 @@ double processMiB(const char* key)
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
     bench::startProgram(argc, argv);
     const int runs = argc > 1 ? qMax(1, atoi(argv[1])) : 5;
     const qint64 largest = argc > 2 ? atoll(argv[2]) : 1000000;

@@ -40,9 +40,6 @@ double sortMs(int column, int direction)
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
     bench::startProgram(argc, argv);
     const int runs = argc > 1 ? qMax(1, atoi(argv[1])) : 5;
     const qint64 count = argc > 2 ? qMax(1LL, atoll(argv[2])) : 1000000;

@@ -10,7 +10,9 @@
 #include "TestMain.h"
 #include "Watchdog.h"
 
+#include "LabelSheet.h"
 #include "ListBox.h"
+#include "PrintTarget.h"
 #include "PrinterSetup.h"
 #include "RecordingPrintTarget.h"
 #include "modGlobals.h"
@@ -38,6 +40,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <QUrl>
@@ -1065,6 +1068,32 @@ private slots:
         }
         QCOMPARE(list()->SelCount(), selected);
         QCOMPARE(winMain()->textAreaVisible()->toPlainText(), preview);
+    }
+
+    // A run that was opened for pages it then does not reach sends no job
+    // either: the queue is given no blank page.
+    void runEndingBeforeTheChosenPagesSendsNothing()
+    {
+        Watchdog watchdog("a run that ends before its pages", 120);
+        waitForQueue();
+        const QList<int> jobs = jobIds();
+        scripted().printAnswers.push_back([](QPrinter& printer) {
+            printer.setPrinterName(QStringLiteral("LetterQueue"));
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setFromTo(3, 3);
+            return true;
+        });
+        PrinterSetup setup;
+        PrinterPrintTarget target;
+        QVERIFY(target.Open(setup, 3));
+        QTextDocument label(QStringLiteral("K1ABC"));
+        LabelSheet::DrawLabel(target, label, 0, 0);
+        QVERIFY(!target.End());
+        QCOMPARE(target.Failure(),
+                 QStringLiteral("Could not print on the printer \"LetterQueue\": the labels fill 1 page, which is not "
+                                "among the pages chosen in the print dialog (page 3)"));
+        waitForQueue();
+        QCOMPARE(jobIds(), jobs);
     }
 
     // Each option that the print dialog or a printer's PPD may give the job,

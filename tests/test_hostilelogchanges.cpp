@@ -235,6 +235,19 @@ class TestHostileLogChanges : public QObject {
         return f;
     }
 
+    // A made-up log of 30,000 QSOs in WAL mode, in a folder of its own, and
+    // the path of the -shm that SQLite keeps beside it.
+    bool walLog(QString* log, QString* shm)
+    {
+        *log = newFolder() + QStringLiteral("/log.sql");
+        DemoLog::Options o;
+        o.count = 30000;
+        if (!DemoLog::write(*log, o) || !execSql(*log, {QStringLiteral("PRAGMA journal_mode = WAL")}))
+            return false;
+        *shm = QFileInfo(*log).canonicalFilePath() + QStringLiteral("-shm");
+        return true;
+    }
+
 private slots:
     void init() { initSession(); }
     void cleanup() { cleanupSession(); }
@@ -386,12 +399,8 @@ private slots:
         QFETCH(bool, duringRefill);
         if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
             QSKIP("the sqlite3 shell is needed");
-        const QString log = newFolder() + QStringLiteral("/log.sql");
-        DemoLog::Options o;
-        o.count = 30000;
-        QVERIFY(DemoLog::write(log, o));
-        QVERIFY(execSql(log, {QStringLiteral("PRAGMA journal_mode = WAL")}));
-        const QString shm = QFileInfo(log).canonicalFilePath() + QStringLiteral("-shm");
+        QString log, shm;
+        QVERIFY(walLog(&log, &shm));
 
         Shell writer(log);
         QVERIFY(writer.run(QStringLiteral("PRAGMA wal_autocheckpoint = 0; ") + addQso(QStringLiteral("KA9WAL"), 1)));
@@ -569,12 +578,8 @@ private slots:
         QFETCH(QString, where);
         if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
             QSKIP("the sqlite3 shell is needed");
-        const QString log = newFolder() + QStringLiteral("/log.sql");
-        DemoLog::Options o;
-        o.count = 30000;
-        QVERIFY(DemoLog::write(log, o));
-        QVERIFY(execSql(log, {QStringLiteral("PRAGMA journal_mode = WAL")}));
-        const QString shm = QFileInfo(log).canonicalFilePath() + QStringLiteral("-shm");
+        QString log, shm;
+        QVERIFY(walLog(&log, &shm));
         const QStringList cut{QStringLiteral("-s"), QStringLiteral("0"), shm};
         auto writer = std::make_unique<Shell>(log);
         QVERIFY(writer->run(QStringLiteral("PRAGMA wal_autocheckpoint = 0; ") + addQso(QStringLiteral("KA9WAL"), 1)));

@@ -280,7 +280,6 @@ private slots:
         QCOMPARE(redPixels(img, text.find(QStringLiteral("K1ABC"))->box.toAlignedRect()), 0);
     }
 
-    // Grayscale chosen in the print dialog for a PDF: the red call prints grey.
     // The page range chosen in the print dialog, to a file: the job has the
     // run's pages of the range only, each with its own label. A range that
     // none of the run's pages is in writes nothing and says why, as does a
@@ -364,6 +363,7 @@ private slots:
         }
     }
 
+    // Grayscale chosen in the print dialog for a PDF: the red call prints grey.
     void grayscalePrintsNoColour()
     {
         if (!havePoppler())

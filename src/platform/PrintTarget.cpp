@@ -193,7 +193,7 @@ struct PrinterPrintTarget::Job {
     const PrinterSetup* setup = nullptr; // says which pages print
     int page = 1;            // the page of the run being drawn
     bool printing = false;   // that page is among the pages chosen
-    bool pageTaken = false;  // a page of the job has been given to a page of the run
+    bool pageTaken = false;  // the job has begun, on a page of the run
     std::unique_ptr<CheckedSaveFile> file; // Print to File, whole or not at all
     std::unique_ptr<QPdfWriter> pdf; // writes into `file`
     QPagedPaintDevice* device = nullptr; // the printer or the PDF writer
@@ -249,20 +249,28 @@ bool PrinterPrintTarget::Open(PrinterSetup& setup, int pages)
     } else {
         job->device = &printer;
     }
-    if (!job->painter.begin(job->device)) {
-        if (job->file)
-            m_failure = fileFailure(printer.outputFileName(), !job->file->failure().isEmpty()
-                                                                  ? job->file->failure()
-                                                                  : QStringLiteral("the PDF could not be started"));
-        else
-            m_failure = printerFailure(printer, QStringLiteral("the print job could not be started"));
-        return false;
-    }
     job->setup = &setup;
+    // A job begun is sent when it ends, blank or not: it begins with the
+    // first page chosen, which may come later in the run.
     job->printing = setup.PrintsPage(1);
-    job->pageTaken = job->printing;
+    if (job->printing && !begin(*job))
+        return false;
     m_job = std::move(job);
     return true;
+}
+
+bool PrinterPrintTarget::begin(Job& job)
+{
+    job.pageTaken = true;
+    if (job.painter.begin(job.device))
+        return true;
+    if (job.file)
+        m_failure = fileFailure(job.printer->outputFileName(), !job.file->failure().isEmpty()
+                                                                   ? job.file->failure()
+                                                                   : QStringLiteral("the PDF could not be started"));
+    else
+        m_failure = printerFailure(*job.printer, QStringLiteral("the print job could not be started"));
+    return false;
 }
 
 bool PrinterPrintTarget::isOpen() const
@@ -313,12 +321,12 @@ void PrinterPrintTarget::NewPage()
     if (!m_job || !m_failure.isEmpty())
         return;
     // A page outside the pages chosen takes no page of the job; the first
-    // one inside takes the page the job began on.
+    // one inside begins the job.
     m_job->printing = m_job->setup->PrintsPage(++m_job->page);
     if (!m_job->printing)
         return;
     if (!m_job->pageTaken) {
-        m_job->pageTaken = true;
+        begin(*m_job);
         return;
     }
     if (!m_job->device->newPage()) {
@@ -333,14 +341,11 @@ bool PrinterPrintTarget::End()
     if (!m_job)
         return m_failure.isEmpty();
     const std::unique_ptr<Job> job = std::move(m_job);
-    QPrinter& printer = *job->printer;
-    // A run that ended before any page chosen in the dialog sends nothing.
-    if (m_failure.isEmpty() && !job->pageTaken) {
+    const QPrinter& printer = *job->printer;
+    // A run that ended before any page chosen in the dialog never began its job.
+    if (m_failure.isEmpty() && !job->pageTaken)
         m_failure = job->file ? fileFailure(printer.outputFileName(), noPagesChosen(*job->setup, job->page))
                               : printerFailure(printer, noPagesChosen(*job->setup, job->page));
-        if (!job->file)
-            printer.abort();
-    }
     const bool ended = job->painter.isActive() && job->painter.end();
     if (job->file) {
         const QString path = printer.outputFileName();

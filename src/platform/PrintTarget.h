@@ -18,19 +18,21 @@ public:
     virtual ~PrintTarget() = default;
 
     // Shows the print dialog (Dialogs::get().PrintDialog) for the setup's
-    // printer, offering a range within the job's `pages`. On OK the job
-    // begins on page 1 and true is returned; on Cancel nothing begins. On OK
-    // with a job that cannot begin, false is returned and Failure() says
-    // why; so too when none of the `pages` is among the pages chosen in the
-    // dialog, and then nothing is sent. The setup must outlive the job.
+    // printer, offering a range within the job's `pages`. On OK true is
+    // returned, and the job begins with the first page chosen; on Cancel
+    // nothing begins. On OK with a job that cannot begin, false is returned
+    // and Failure() says why; so too when none of the `pages` is among the
+    // pages chosen in the dialog, and then nothing is sent. The setup must
+    // outlive the job.
     virtual bool Open(PrinterSetup& setup, int pages = 1) = 0;
     virtual bool isOpen() const = 0;
 
     // Draws the document, laid out `width` points wide, as one block with its
     // top-left corner at (x, y) on the current page; not on a page outside
-    // the pages chosen in the print dialog, which is left out of the job. Only the lines that fit
-    // wholly into `height` points are drawn; the rest is dropped, not
-    // continued. Nothing is drawn outside the block. Ignored when no job is open.
+    // the pages chosen in the print dialog, which is left out of the job.
+    // Only the lines that fit wholly into `height` points are drawn; the rest
+    // is dropped, not continued. Nothing is drawn outside the block. Ignored
+    // when no job is open.
     virtual void DrawBlock(const QTextDocument& doc, qreal x, qreal y, qreal width, qreal height) = 0;
 
     // Begins a new page. Ignored when no job is open.
@@ -74,6 +76,8 @@ public:
 
 private:
     struct Job;
+    // Begins the job's painter; false, with the failure, when it cannot.
+    bool begin(Job& job);
     std::unique_ptr<Job> m_job;
     QString m_failure;
 };
