@@ -1378,6 +1378,7 @@ private slots:
                                       << "0001-01-01 00:00:00" << u'-' + max;
         // A REAL column turns them into infinities, which SQLite gives as "Inf".
         QTest::newRow("infinite number") << "1e999" << "'-1e999'" << "1970-01-01 00:00:00" << ".00000";
+        QTest::newRow("infinite frequency") << "'-1e999'" << "1e999" << "1970-01-01 00:00:00" << ".00000";
     }
 
     void oddNumbers()

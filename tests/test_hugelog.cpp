@@ -1,8 +1,10 @@
 // A log far larger than most: 5,500,000 made-up QSOs, without the index on
 // the start time, so that each listing sorts every row. The bounds on one
 // statement grow with the log: it lists in full, newest first, with no
-// message, at the start and for a search that every call matches. Making the log takes a while, so it is made once, in the build's
-// test-data folder, and later runs take it from there.
+// message, at the start and for a search that every call matches. Making the
+// log takes a while, so it is made once, in the build's test-data folder, and
+// later runs take it from there. The sanitizer build, which looks for faults
+// of memory rather than of scale, gives a smaller count (BREVITO_HUGELOG_QSOS).
 #include "Fixtures.h"
 #include "MainWindowFixture.h"
 #include "TestMain.h"
@@ -18,13 +20,21 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QLocale>
 #include <QTest>
+
+#include <string>
 
 using namespace testsupport;
 
 namespace {
 
-constexpr qint64 kQsos = 5500000;
+constexpr qint64 kQsos = BREVITO_HUGELOG_QSOS;
+
+std::string aLogOf(const char* what)
+{
+    return what + QLocale::c().toString(kQsos).toStdString() + " QSOs";
+}
 
 QString firstValue(SQLiteDatabase& db, const QString& sql)
 {
@@ -49,7 +59,7 @@ bool complete(const QString& path)
 QString hugeLog()
 {
     const QString folder = QStringLiteral(BREVITO_TEST_DATA);
-    const QString path = folder + QStringLiteral("/qsos-5500000-without-index.sql");
+    const QString path = folder + QStringLiteral("/qsos-%1-without-index.sql").arg(kQsos);
     if (complete(path))
         return path;
     QDir().mkpath(folder);
@@ -92,7 +102,7 @@ private slots:
             oldest = firstValue(db, QStringLiteral("SELECT call, min(qso_start) FROM qso_table"));
         }
         {
-            Watchdog guard("the start on a log of 5,500,000 QSOs", 1200);
+            Watchdog guard(aLogOf("the start on a log of "), 1200);
             QVERIFY(openMainWindow(log));
         }
         QCOMPARE(scripted().log(), QStringList());
@@ -103,7 +113,7 @@ private slots:
 
         // The costliest statement of the program: a search that every call matches.
         {
-            Watchdog guard("a search on a log of 5,500,000 QSOs", 1200);
+            Watchdog guard(aLogOf("a search on a log of "), 1200);
             winMain()->txtCall()->setText(QStringLiteral("%"));
         }
         QCOMPARE(scripted().log(), QStringList());

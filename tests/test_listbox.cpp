@@ -401,9 +401,11 @@ private slots:
         QFETCH(int, direction);
         QStringList texts{"b", "É", "a", "é", "B", "Ω", "😀", "c", "ab", "Ab", "ä", "A", "z"};
         // Texts that agree in their first 8 or 16 characters but for case, or
-        // differ just past them; marks between the capitals and the small
+        // differ just past them; a 17th character that would share the 9th's
+        // place in a longer key; marks between the capitals and the small
         // letters; a NUL; the Kelvin sign, which folds to a small k.
         texts << "W1AW/4" << "w1aw" << "W1AW" << "_" << "[" << "@" << "`"
+              << "abcdefghazzzzzzzz" << "abcdefghb"
               << "abcdefghijklmnopq" << "ABCDEFGHIJKLMNOPR" << "abcdefghijklmnop" << "abcdefghijklmnoÉ"
               << "abcdefghijklmnopé" << "ABCDEFGHIJKLMNOPé" << "abcdefgh" << "abcdefg" << "ABCDEFGHIJ"
               << QString::fromUtf16(u"abcdefg\0z", 9) << QString::fromUtf16(u"abcdefg\0", 8)
@@ -479,6 +481,11 @@ private slots:
         QTest::newRow("equal values, descending")
             << QStringList{"14.07400", "14.074", "7", "+14.074", "007", "7.0"} << int(ListBox::SortDescending)
             << QStringList{"14.07400", "14.074", "+14.074", "7", "007", "7.0"};
+        // More equal values than a sort puts in order by insertion alone.
+        const QStringList sevens{"7",    "7.0",   "07",    "007",  "+7",   " 7",     "7 ",      "7.",   "07.0",   "+07",
+                                 "7.00", "0007",  "+7.0",  "  7",  "007.", "7.000",  "+007.00", "07.00", "7.0000", "00007"};
+        QTest::newRow("twenty equal values, ascending") << sevens << int(ListBox::SortAscending) << sevens;
+        QTest::newRow("twenty equal values, descending") << sevens << int(ListBox::SortDescending) << sevens;
     }
 
     void numberColumnSortsByValue()

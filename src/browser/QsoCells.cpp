@@ -130,8 +130,10 @@ void appendFrequencyExact(Out& out, double value)
 template <class Out>
 void appendFrequency(Out& out, double value)
 {
-    // A number too large for a double ("1e999") reads as infinite; it shows
-    // as the nearest double so that the cell keeps the mask's form.
+    // A number text too large for a double ("1e999" kept as text) reads as
+    // infinite; it shows as the nearest double so that the cell keeps the
+    // mask's form. An infinity stored as REAL never comes here: its text is
+    // "Inf", which starts with no number and reads as 0, as letters do.
     if (std::isnan(value))
         value = 0.0;
     else if (std::isinf(value))

@@ -316,7 +316,8 @@ private:
         double v = 0;
         const char* first = digits.constData();
         const char* last = first + digits.size();
-        const auto [end, error] = std::from_chars(first, last, v, std::chars_format::fixed);
+        // The scan let through digits and at most one point: from_chars reads them all.
+        const std::errc error = std::from_chars(first, last, v, std::chars_format::fixed).ec;
         if (error == std::errc::result_out_of_range) {
             // Past the largest double, or below the smallest: the integer
             // part tells which.
@@ -324,7 +325,7 @@ private:
             while (p < last && (*p == '0'))
                 ++p;
             v = p < last && *p != '.' ? std::numeric_limits<double>::infinity() : 0.0;
-        } else if (error != std::errc() || end != last) {
+        } else if (error != std::errc()) {
             return false;
         }
         *value = negative ? -v : v;
