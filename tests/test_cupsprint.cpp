@@ -329,6 +329,8 @@ JobAttributes jobAttributes(int id, const QString& folder)
         || f.write("{\n OPERATION Get-Job-Attributes\n GROUP operation-attributes-tag\n"
                    " ATTR charset attributes-charset utf-8\n ATTR naturalLanguage attributes-natural-language en\n"
                    " ATTR uri printer-uri $uri\n ATTR integer job-id $job_id\n"
+                   // The job's name is shown only to its owner.
+                   " ATTR name requesting-user-name $user\n"
                    " ATTR keyword requested-attributes all\n STATUS successful-ok\n}\n")
                < 0)
         return {};
@@ -363,7 +365,7 @@ QStringList sheetChangingOptions(const JobAttributes& job, const QString& pageSe
     const QList<std::pair<QString, QString>> sheet{
         {QStringLiteral("number-up"), QStringLiteral("1")},
         {QStringLiteral("number-up-layout"), QString()},
-        {QStringLiteral("page-border"), QString()},
+        {QStringLiteral("page-border"), QStringLiteral("none")},
         {QStringLiteral("fit-to-page"), QStringLiteral("false")},
         {QStringLiteral("fitplot"), QString()},
         {QStringLiteral("scaling"), QStringLiteral("100")},
@@ -380,15 +382,77 @@ QStringList sheetChangingOptions(const JobAttributes& job, const QString& pageSe
         {QStringLiteral("page-ranges"), QString()},
         {QStringLiteral("PageRegion"), QString()},
     };
+    // What the job states so that the sheet prints as it is: the one-sided
+    // choice of a PPD that has a Duplex option, and every page of the job.
+    const QList<std::pair<QString, QString>> stated{
+        {QStringLiteral("Duplex"), QStringLiteral("None")},
+        {QStringLiteral("page-ranges"), QStringLiteral("1-2147483647")},
+    };
     QStringList found;
     for (auto it = job.begin(); it != job.end(); ++it)
         for (const auto& [name, value] : sheet)
-            if (it.key().compare(name, Qt::CaseInsensitive) == 0 && (value.isEmpty() || it.value() != value))
+            if (it.key().compare(name, Qt::CaseInsensitive) == 0 && (value.isEmpty() || it.value() != value)
+                && !stated.contains({it.key(), it.value()}))
                 found << it.key() + u'=' + it.value();
     for (const auto& [name, value] : sheet)
         if (!value.isEmpty() && !job.contains(name))
             found << name + QStringLiteral(" left to the queue's default");
+    if (!job.contains(QStringLiteral("page-ranges")))
+        found << QStringLiteral("page-ranges left to the queue's default");
     return found;
+}
+
+// The PostScript that the filters made of the job `job` for cups-pdf, as
+// the test scheduler keeps it; empty when there is none.
+QByteArray keptPostScript(const JobAttributes& job)
+{
+    const QString id = job.value(QStringLiteral("job-id"));
+    const QDir ps(schedulerDir() + QStringLiteral("/ps"));
+    const QStringList files = ps.entryList({QStringLiteral("*job_%1.ps").arg(id)}, QDir::Files);
+    if (id.isEmpty() || files.size() != 1)
+        return {};
+    QFile f(ps.filePath(files.first()));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The one PDF the queue wrote for the last print.
+QString queuesPdf()
+{
+    const QStringList pdfs = QDir(pdfDir()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    return pdfs.size() == 1 ? pdfDir() + u'/' + pdfs.first() : QString();
+}
+
+// Dark pixels of a page rendered at 72 dpi within `width` points of its
+// edges, where no label reaches: a border drawn round the page.
+int inkAtTheEdges(const QImage& page, int width)
+{
+    int n = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const bool edge = x < width || y < width || x >= page.width() - width || y >= page.height() - width;
+            n += edge && qGray(page.pixel(x, y)) < 128;
+        }
+    return n;
+}
+
+// The operator who chooses the queue `queue`, sets `copies` copies and
+// Collate on or off, and presses Print.
+std::function<void(QDialog*)> chooseCopiesThenPrint(const QString& queue, int copies, bool collate)
+{
+    return [=](QDialog* d) {
+        auto* printers = d->findChild<QComboBox*>(QStringLiteral("printers"));
+        auto* count = d->findChild<QSpinBox*>(QStringLiteral("copies"));
+        auto* collated = d->findChild<QCheckBox*>(QStringLiteral("collate"));
+        if (!qobject_cast<QPrintDialog*>(d) || !printers || !count || !collated)
+            return; // left open: the case fails
+        const int i = printers->findText(queue);
+        if (i < 0)
+            return;
+        printers->setCurrentIndex(i);
+        count->setValue(copies);
+        collated->setChecked(collate);
+        pressPrint(d);
+    };
 }
 
 } // namespace
@@ -645,7 +709,18 @@ private slots:
         initSession();
         m_pageSet = QStringLiteral("all");
     }
-    void cleanup() { cleanupSession(); }
+    void cleanup()
+    {
+        cleanupSession();
+        // A case that failed may have left its job on the scheduler, where
+        // it would hold up the cases after it.
+        if (!schedulerDir().isEmpty()) {
+            QProcess cancel;
+            cancel.start(QStringLiteral("cancel"), {QStringLiteral("-a")});
+            QVERIFY(cancel.waitForFinished(30000));
+            QVERIFY2(cancel.exitCode() == 0, cancel.readAllStandardError().constData());
+        }
+    }
 
     // One label at its slot, on the sheet's page, not on the queue's A4.
     void singleLabelOnTheSheet_data()
@@ -872,6 +947,13 @@ private slots:
             QTest::addRow("%s, a single label", queue) << QString::fromLatin1(queue) << false;
             QTest::addRow("%s, a Multi-Label run of 10", queue) << QString::fromLatin1(queue) << true;
         }
+        // Defaults of copies, two-sided printing (a PPD option set by the
+        // queue), the PPD's own landscape, pages and a border round them.
+        for (const char* queue :
+             {"CopiesQueue", "TwoSidedDuplexQueue", "TurnedPpdQueue", "PageTwoQueue", "PageBorderQueue"}) {
+            QTest::addRow("%s, a single label", queue) << QString::fromLatin1(queue) << false;
+            QTest::addRow("%s, a Multi-Label run of 10", queue) << QString::fromLatin1(queue) << true;
+        }
     }
 
     void queueDefaultsKeepTheSheet()
@@ -892,6 +974,177 @@ private slots:
             return;
         QVERIFY2(m_job.value(QStringLiteral("job-printer-uri")).endsWith(u'/' + queue),
                  qPrintable(m_job.value(QStringLiteral("job-printer-uri"))));
+        // One copy, as the dialog said: each page printed once.
+        const int pages = multiLabel ? 2 : 1;
+        QCOMPARE(m_job.value(QStringLiteral("copies")), QStringLiteral("1"));
+        QCOMPARE(m_job.value(QStringLiteral("job-impressions-completed")), QString::number(pages));
+        // What the filters told the printer: one-sided, upright, one copy.
+        const QByteArray ps = keptPostScript(m_job);
+        QVERIFY2(!ps.isEmpty(), "the job's PostScript was not kept");
+        QVERIFY2(!ps.contains("/Duplex true"), "the filters printed two-sided");
+        QVERIFY2(!ps.contains("/Orientation 1"), "the filters turned the page");
+        QVERIFY2(!ps.contains("%RBINumCopies:") || ps.contains("%RBINumCopies: 1\n"),
+                 "the filters asked the printer for copies");
+        if (queue == QLatin1String("TwoSidedDuplexQueue")) {
+            QCOMPARE(m_job.value(QStringLiteral("Duplex")), QStringLiteral("None"));
+            QVERIFY(ps.contains("<</Duplex false>>setpagedevice"));
+        }
+        if (queue == QLatin1String("TurnedPpdQueue"))
+            QCOMPARE(m_job.value(QStringLiteral("Orientation")), QStringLiteral("Portrait"));
+        // No border round any page.
+        const QString pdf = queuesPdf();
+        QVERIFY(!pdf.isEmpty());
+        for (int page = 1; page <= pages; ++page)
+            QCOMPARE(inkAtTheEdges(renderPage(pdf, page, m_dir.filePath(QStringLiteral("edges"))), 8), 0);
+    }
+
+    // The copies and the collation chosen in the print dialog, also where
+    // they are Qt's own defaults, whatever the queue's defaults say: a
+    // Multi-Label run of twelve (two pages). Collated copies come as whole
+    // runs; uncollated, each page once with the printer asked for the copies.
+    void dialogCopiesAndCollationHold_data()
+    {
+        QTest::addColumn<QString>("queue");
+        QTest::addColumn<int>("copies");
+        QTest::addColumn<bool>("collate");
+        QTest::addColumn<QList<int>>("printed"); // the run's page of each page of the PDF
+        QTest::newRow("2 copies by default, 1 chosen") << QStringLiteral("CopiesQueue") << 1 << false
+                                                       << QList<int>{1, 2};
+        QTest::newRow("2 copies by default, 1 chosen, collated") << QStringLiteral("CopiesQueue") << 1 << true
+                                                                 << QList<int>{1, 2};
+        QTest::newRow("collated by default, 2 copies uncollated")
+            << QStringLiteral("CollatedQueue") << 2 << false << QList<int>{1, 2};
+        QTest::newRow("collated by default, 2 copies collated")
+            << QStringLiteral("CollatedQueue") << 2 << true << QList<int>{1, 2, 1, 2};
+        QTest::newRow("uncollated by default, 2 copies collated")
+            << QStringLiteral("UncollatedQueue") << 2 << true << QList<int>{1, 2, 1, 2};
+        QTest::newRow("uncollated by default, 3 copies uncollated")
+            << QStringLiteral("UncollatedQueue") << 3 << false << QList<int>{1, 2};
+    }
+
+    void dialogCopiesAndCollationHold()
+    {
+        QFETCH(QString, queue);
+        QFETCH(int, copies);
+        QFETCH(bool, collate);
+        QFETCH(QList<int>, printed);
+        Watchdog watchdog("copies and collation", 180);
+        const QStringList labels = multiLabelRun(12, 1, 1);
+        QCOMPARE(labels.size(), 12);
+        QString pdf;
+        print(pdf, chooseCopiesThenPrint(queue, copies, collate), 1);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(m_job.value(QStringLiteral("job-printer-uri")).endsWith(u'/' + queue),
+                 qPrintable(m_job.value(QStringLiteral("job-printer-uri"))));
+        QCOMPARE(m_job.value(QStringLiteral("copies")), QString::number(copies));
+        QCOMPARE(m_job.value(QStringLiteral("job-impressions-completed")), QString::number(2 * copies));
+        // Each copy of each page, as the filters had it made.
+        const PdfText text = readPdf(pdf);
+        QCOMPARE(text.pages, printed.size());
+        onTheirLabels(text, labels, 0, printed);
+        const QByteArray ps = keptPostScript(m_job);
+        QVERIFY2(!ps.isEmpty(), "the job's PostScript was not kept");
+        const int byThePrinter = copies * 2 / printed.size();
+        QVERIFY2(ps.contains(QStringLiteral("%RBINumCopies: %1\n").arg(byThePrinter).toLatin1())
+                     || (byThePrinter == 1 && !ps.contains("%RBINumCopies:")),
+                 qPrintable(QStringLiteral("the printer is not asked for %1 copies").arg(byThePrinter)));
+    }
+
+    // The job's name in the queue's list says what it prints: the call of a
+    // single label, the number of labels of a Multi-Label run.
+    void jobIsNamedForItsLabels_data()
+    {
+        QTest::addColumn<int>("labels"); // 0: a single label
+        QTest::addColumn<QString>("name");
+        QTest::newRow("a single label") << 0 << QStringLiteral("VE3XBZ");
+        QTest::newRow("a Multi-Label run of 12") << 12 << QStringLiteral("12 labels");
+        QTest::newRow("a Multi-Label run of 1") << 1 << QStringLiteral("1 label");
+    }
+
+    void jobIsNamedForItsLabels()
+    {
+        QFETCH(int, labels);
+        QFETCH(QString, name);
+        Watchdog watchdog("the job's name", 180);
+        const auto operate = chooseThenPrint(QStringLiteral("LetterQueue"), QString());
+        if (labels > 0) {
+            printMultiLabelRun(operate, 1, labels);
+        } else {
+            open(3);
+            clickRow(list(), 1);
+            const QString label = modGlobals::strLabelText;
+            setPopups(1, 1);
+            printOneLabel(label, 0, QSizeF(612, 792), operate, 1);
+        }
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(m_job.value(QStringLiteral("job-name")), name);
+    }
+
+    // Page Setup shows the page in inches, as the sheet is measured; what it
+    // keeps is what the operator chose: nothing on Cancel, the margins to the
+    // point on OK, also those it shows rounded.
+    void pageSetupShowsInches()
+    {
+        Watchdog watchdog("page setup in inches", 60);
+        struct Shown {
+            QVariant unit;
+            QStringList margins; // left, top, right, bottom, as shown
+        };
+        auto look = [](QDialog* d, Shown& shown) {
+            auto* units = d->findChild<QComboBox*>(QStringLiteral("unitCombo"));
+            QList<QDoubleSpinBox*> boxes;
+            for (const char* name : {"leftMargin", "topMargin", "rightMargin", "bottomMargin"})
+                boxes << d->findChild<QDoubleSpinBox*>(QLatin1String(name));
+            if (!units || boxes.contains(nullptr))
+                return boxes;
+            shown.unit = units->currentData();
+            for (QDoubleSpinBox* b : boxes)
+                shown.margins << QString::number(b->value(), 'f', 3);
+            return boxes;
+        };
+        const QVariant inches = QVariant::fromValue(QPageLayout::Inch);
+        Shown first;
+        pageSetup([&](QDialog* d) {
+            return look(d, first).contains(nullptr) ? Answer::LeaveOpen : Answer::Cancel;
+        });
+        QCOMPARE(first.unit, inches);
+        QCOMPARE(first.margins, (QStringList{"0.250", "0.250", "0.250", "0.250"}));
+        QCOMPARE(modGlobals::strPrinterSetupString, QString());
+
+        // A calibrated page setup: OK with nothing changed keeps it.
+        {
+            PrinterSetup calibrated;
+            calibrated.SetSetupString(QStringLiteral("paper=Letter&orientation=portrait&margins=18.5,23,18,18"));
+            modGlobals::strPrinterSetupString = calibrated.SetupString();
+        }
+        const QString calibrated = modGlobals::strPrinterSetupString;
+        QCOMPARE(QUrlQuery(calibrated).queryItemValue(QStringLiteral("margins")), QStringLiteral("18.5,23,18,18"));
+        Shown second;
+        pageSetup([&](QDialog* d) { return look(d, second).contains(nullptr) ? Answer::LeaveOpen : Answer::Ok; });
+        QCOMPARE(second.unit, inches);
+        QCOMPARE(second.margins, (QStringList{"0.260", "0.320", "0.250", "0.250"}));
+        QCOMPARE(modGlobals::strPrinterSetupString, calibrated);
+
+        // The left margin set to half an inch.
+        Shown third;
+        pageSetup([&](QDialog* d) {
+            const QList<QDoubleSpinBox*> boxes = look(d, third);
+            if (boxes.contains(nullptr))
+                return Answer::LeaveOpen;
+            boxes.first()->setValue(0.5);
+            return Answer::Ok;
+        });
+        QCOMPARE(third.unit, inches);
+        const QUrlQuery kept(modGlobals::strPrinterSetupString);
+        QCOMPARE(kept.queryItemValue(QStringLiteral("margins")), QStringLiteral("36,23,18,18"));
+        QCOMPARE(kept.queryItemValue(QStringLiteral("paper")), QStringLiteral("Letter"));
+        // And it opens in inches again, on what it keeps.
+        Shown fourth;
+        pageSetup([&](QDialog* d) { return look(d, fourth).contains(nullptr) ? Answer::LeaveOpen : Answer::Cancel; });
+        QCOMPARE(fourth.unit, inches);
+        QCOMPARE(fourth.margins, (QStringList{"0.500", "0.320", "0.250", "0.250"}));
     }
 
     // The pages chosen in the print dialog, of a Multi-Label run of ten from

@@ -4,6 +4,7 @@
 
 #include "Dialogs.h"
 #include "LabelSheet.h"
+#include "LabelText.h"
 #include "ListBox.h"
 #include "PrintTarget.h"
 #include "winHidden.h"
@@ -42,14 +43,38 @@ void keepChoice(const QPrinter& printer)
         printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
 }
 
+// The job's name in the queue's list: the call of a single label, short
+// whatever a damaged log holds.
+QString callOfTheLabel()
+{
+    const ListBox* list = ::winMain()->lbDBViewer();
+    const int row = list->ListIndex();
+    QString call = row >= 0 ? LabelText::labelField(list->CellView(row, 0)).simplified() : QString();
+    call.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
+    constexpr int MaxLength = 32;
+    if (call.size() > MaxLength) {
+        int cut = MaxLength - 1;
+        if (call.at(cut - 1).isHighSurrogate())
+            --cut; // not half a character
+        call = call.left(cut) + QChar(0x2026);
+    }
+    return call.isEmpty() ? QStringLiteral("1 label") : call;
+}
+
+QString numberOfLabels(qint64 labels)
+{
+    return labels == 1 ? QStringLiteral("1 label") : QStringLiteral("%1 labels").arg(labels);
+}
+
 // Loads the kept page setup into the new printer setup and shows the print
-// dialog for a job of `pages` pages.
-std::unique_ptr<PrintTarget> openPrintJob(int pages)
+// dialog for a job of `pages` pages, named `name`.
+std::unique_ptr<PrintTarget> openPrintJob(int pages, const QString& name)
 {
     if (!modGlobals::strPrinterSetupString.isEmpty())
         modGlobals::prtSetup->SetSetupString(modGlobals::strPrinterSetupString);
     QPrinter& printer = modGlobals::prtSetup->printer();
     applyLastChoice(printer);
+    printer.setDocName(name);
     std::unique_ptr<PrintTarget> target = PrintTarget::create();
     // Kept also when the job then fails, so the operator can choose anew from there.
     if (target->Open(*modGlobals::prtSetup, pages) || !target->Failure().isEmpty())
@@ -97,7 +122,7 @@ void PrintInfoSingleLabel()
         const qint64 column = LabelSheet::WholeNumber(w->popupColumn()->currentText());
         LabelSheet::SetSlotOrigin(row, column, intXPrint, intYPrint);
     }
-    std::unique_ptr<PrintTarget> job = openPrintJob(1);
+    std::unique_ptr<PrintTarget> job = openPrintJob(1, callOfTheLabel());
     if (job->isOpen()) {
         drawPrintCopy(*job);
         job->End();
@@ -121,7 +146,7 @@ void PreparePrintInfoMultiLabelSingleQSO()
     for (qint64 i = 1; i < labels; ++i)
         last.advance();
     bool firstLabel = true;
-    std::unique_ptr<PrintTarget> job = openPrintJob(last.page());
+    std::unique_ptr<PrintTarget> job = openPrintJob(last.page(), numberOfLabels(labels));
     // A job that cannot begin prints nothing: the selection, the preview and
     // the print copy stay, so the operator can print them again.
     if (!job->Failure().isEmpty()) {

@@ -104,6 +104,12 @@ bool QtDialogs::PrintDialog(QPrinter& printer, int pages)
 
 bool QtDialogs::PageSetupDialog(QPrinter& printer)
 {
+    // Shown in inches, as the sheet and its labels are measured: Qt's dialog
+    // shows a layout in points in the locale's units, any other in its own.
+    const QPageLayout kept = printer.pageLayout();
+    QPageLayout shown = kept;
+    shown.setUnits(QPageLayout::Inch);
+    printer.setPageLayout(shown);
     QPageSetupDialog dlg(&printer);
     // On a CUPS printer, Qt's dialog opens on the queue's default paper,
     // whatever the printer's page, and OK would take that paper: its list of
@@ -134,7 +140,19 @@ bool QtDialogs::PageSetupDialog(QPrinter& printer)
             height->setValue(size.height());
         }
     }
-    return dlg.exec() == QDialog::Accepted;
+    if (dlg.exec() != QDialog::Accepted) {
+        printer.setPageLayout(kept);
+        return false;
+    }
+    // The layout keeps its units; margins left as shown keep their value to
+    // the point, not the inch rounded to hundredths that the dialog showed.
+    QPageLayout chosen = printer.pageLayout();
+    const bool marginsAsShown = chosen.units() == shown.units() && chosen.margins() == shown.margins();
+    chosen.setUnits(kept.units());
+    if (marginsAsShown)
+        chosen.setMargins(kept.margins());
+    printer.setPageLayout(chosen);
+    return true;
 }
 
 void QtDialogs::UnhandledError(const QString& message)

@@ -10,6 +10,10 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <cups/cups.h>
+#include <cups/ppd.h>
+#include <unistd.h>
+
 namespace {
 
 // What the CUPS print engine sends with the job: pairs of option name and
@@ -59,6 +63,42 @@ void place(QPrinter& printer, const QPageLayout& layout)
 QString num(double v)
 {
     return QString::number(v, 'g', 10);
+}
+
+// The choices of the queue's PPD that print one-sided and upright, as
+// option and value pairs: a queue's own default for its PPD's Duplex or
+// Orientation option goes to the filters even where the job says
+// `sides=one-sided` and `orientation-requested`. Empty for a queue without
+// a PPD (a driverless one) or without these options.
+QStringList ppdOneSidedUpright(const QString& queue)
+{
+    QStringList out;
+    // Only libcups reads a queue's PPD; its PPD calls are marked as old ones.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    // An instance ("queue/instance") has its queue's PPD.
+    const QByteArray name = queue.section(u'/', 0, 0).toLocal8Bit();
+    const char* file = cupsGetPPD2(CUPS_HTTP_DEFAULT, name.constData());
+    if (!file)
+        return out;
+    ppd_file_t* ppd = ppdOpenFile(file);
+    unlink(file);
+    if (!ppd)
+        return out;
+    if (ppd_option_t* duplex = ppdFindOption(ppd, "Duplex")) {
+        for (const char* oneSided : {"None", "False", "Off", "Simplex", "OneSided", "DuplexNone"}) {
+            if (const ppd_choice_t* choice = ppdFindChoice(duplex, oneSided)) {
+                out << QStringLiteral("Duplex") << QString::fromLatin1(choice->choice);
+                break;
+            }
+        }
+    }
+    if (ppd_option_t* orientation = ppdFindOption(ppd, "Orientation"))
+        if (const ppd_choice_t* choice = ppdFindChoice(orientation, "Portrait"))
+            out << QStringLiteral("Orientation") << QString::fromLatin1(choice->choice);
+    ppdClose(ppd);
+#pragma GCC diagnostic pop
+    return out;
 }
 
 } // namespace
@@ -177,6 +217,8 @@ void PrinterSetup::HoldPage(const QPageLayout& page)
         QStringLiteral("natural-scaling"), QStringLiteral("print-scaling"), QStringLiteral("ppi"),
         QStringLiteral("orientation-requested"), QStringLiteral("landscape"), QStringLiteral("mirror"),
         QStringLiteral("position"),    QStringLiteral("sides"),           QStringLiteral("Duplex"),
+        QStringLiteral("Orientation"), QStringLiteral("page-ranges"),     QStringLiteral("copies"),
+        QStringLiteral("Collate"),     QStringLiteral("multiple-document-handling"),
     };
     QPrintEngine* engine = m_printer->printEngine();
     const QStringList options = engine->property(CupsOptions).toStringList();
@@ -207,6 +249,24 @@ void PrinterSetup::HoldPage(const QPageLayout& page)
     kept << QStringLiteral("fit-to-page") << QStringLiteral("false");
     kept << QStringLiteral("scaling") << QStringLiteral("100");
     kept << QStringLiteral("position") << QStringLiteral("center");
+    kept << QStringLiteral("page-border") << QStringLiteral("none");
+    // Every page of the job: the pages the operator did not choose are not in it.
+    kept << QStringLiteral("page-ranges") << QStringLiteral("1-");
+    // The dialog's copies and collation, said every time: Qt's engine says
+    // them only where they differ from its own defaults (1, collated), and
+    // the queue's defaults fill in what the job leaves out. The filters
+    // collate where either Collate or multiple-document-handling says so:
+    // both are said, and the engine is left nothing of its own to say.
+    const int copies = qMax(1, m_printer->copyCount());
+    const bool collate = m_printer->collateCopies();
+    m_printer->setCopyCount(1);
+    m_printer->setCollateCopies(false);
+    kept << QStringLiteral("copies") << QString::number(copies);
+    kept << QStringLiteral("Collate") << (collate ? QStringLiteral("True") : QStringLiteral("False"));
+    kept << QStringLiteral("multiple-document-handling")
+         << (collate ? QStringLiteral("separate-documents-collated-copies")
+                     : QStringLiteral("separate-documents-uncollated-copies"));
+    kept << ppdOneSidedUpright(m_printer->printerName());
     // The odd or even pages chosen in the dialog stay: the dialog counts
     // them among the pages of the job, which are those of its range.
     if (!pageSet)
