@@ -262,7 +262,11 @@ private slots:
     // replaced for one more keystroke: a cut log fails again the same way, a
     // backup or copy lists. Then the log is copied back whole, and the next
     // keystroke lists every QSO of it. Without a map, SQLite reads every
-    // page into its cache, and what the file holds afterwards decides.
+    // page into its cache, and what the file holds afterwards decides. A
+    // restore that empties the log and then moves a backup to its path cuts
+    // the file the statement reads, which no longer stands at the path: the
+    // refill names the cut all the same, and the next keystroke says that
+    // another file stands there.
     void changedDuringRefill_data()
     {
         QTest::addColumn<QString>("change");
@@ -274,9 +278,11 @@ private slots:
         QTest::newRow("backup copied over it") << "backup" << "delete" << true;
         QTest::newRow("newer copy written over it") << "newer copy" << "delete" << true;
         QTest::newRow("newer copy written over it, no map") << "newer copy" << "delete" << false;
+        QTest::newRow("cut to nothing, then a backup moved to its place") << "moved backup" << "delete" << true;
         QTest::newRow("cut in half, WAL") << "half" << "wal" << true;
         QTest::newRow("backup copied over it, WAL") << "backup" << "wal" << true;
         QTest::newRow("backup copied over it, WAL, no map") << "backup" << "wal" << false;
+        QTest::newRow("cut to nothing, then a backup moved to its place, WAL") << "moved backup" << "wal" << true;
     }
 
     void changedDuringRefill()
@@ -308,6 +314,10 @@ private slots:
                                   QStringLiteral("dd if=\"$1\" of=\"$2\" bs=65536 conv=notrunc status=none && "
                                                  "truncate -s \"$(stat -c %s \"$1\")\" \"$2\""),
                                   QStringLiteral("sync"), newer, log};
+        else if (change == QLatin1String("moved backup"))
+            command = QStringList{QStringLiteral("sh"), QStringLiteral("-c"),
+                                  QStringLiteral("truncate -s 0 \"$1\" && cp \"$2\" \"$1.new\" && mv \"$1.new\" \"$1\""),
+                                  QStringLiteral("restore"), log, backup};
         else
             command = QStringList{QStringLiteral("truncate"), QStringLiteral("-s"),
                                   QString::number(change == QLatin1String("half")         ? size / 2
@@ -356,6 +366,16 @@ private slots:
         {
             Watchdog guard(("keystroke on the changed log: " + change).toStdString());
             field->setText(QStringLiteral("a1"));
+        }
+        if (change == QLatin1String("moved backup")) {
+            // Another file stands at the log's path now: the operator chooses it again.
+            QCOMPARE(scripted().log(),
+                     QStringList{QStringLiteral("msg:The log database has been moved, replaced or deleted since it "
+                                                "was opened:\n\n") +
+                                 modGlobals::MLDXdb->connectedFilePath() +
+                                 QStringLiteral("\n\nChoose it again in the preferences and save them.")});
+            QCOMPARE(calls(), shown);
+            return;
         }
         if (change == QLatin1String("backup") || change == QLatin1String("newer copy")) {
             QCOMPARE(scripted().log(), QStringList());
