@@ -644,6 +644,52 @@ private slots:
         QCOMPARE(calls(), freshCalls(log, QString()));
     }
 
+    // The logging program (a real sqlite3 shell) adds a table to a log in
+    // WAL mode, left in the WAL, and another program then cuts the log's
+    // -shm short: its first page, with the index's header, stays, the index
+    // of the WAL's pages past it is gone. A statement on the new table finds
+    // it missing from the schema this connection holds, so preparing it
+    // reads the log's first page again, through the index, which now reads
+    // as zeros: SQLite finds the page in the log's file, where the table is
+    // not yet, and the prepare fails. The failure names the -shm, not the
+    // table SQLite could not find; once the logging program is gone, the
+    // next statement, on a connection opened afresh, finds the table.
+    void sideFileCutWhilePrepared()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
+            QSKIP("the sqlite3 shell is needed");
+        QString log, shm;
+        QVERIFY(walLog(&log, &shm));
+        Shell writer(log);
+        QVERIFY(writer.run(QStringLiteral("PRAGMA wal_autocheckpoint = 0; ") + addQso(QStringLiteral("KA9WAL"), 1)));
+        SQLiteDatabase db;
+        db.setDatabaseFile(log);
+        QVERIFY(db.Connect());
+        {
+            std::unique_ptr<RecordSet> rows = db.SQLSelect(QStringLiteral("SELECT count(*) FROM qso_table"));
+            QVERIFY(rows && !rows->atEnd());
+            QCOMPARE(rows->IdxField(1), QStringLiteral("30001"));
+        }
+
+        QVERIFY(writer.run(QStringLiteral("CREATE TABLE contest_table (call TEXT); "
+                                          "INSERT INTO contest_table VALUES ('KA9NEW');")));
+        QVERIFY(QFileInfo(shm).size() > 4096);
+        const std::uint64_t cutsBefore = SQLiteFileGuard::cutCount();
+        QVERIFY(run(QStringLiteral("truncate"), {QStringLiteral("-s"), QStringLiteral("4096"), shm}));
+        const QString onNewTable = QStringLiteral("SELECT call FROM contest_table");
+        QVERIFY(!db.SQLSelect(onNewTable));
+        QVERIFY(SQLiteFileGuard::cutCount() > cutsBefore);
+        QVERIFY2(db.ErrorCause().startsWith(shm + QStringLiteral(", which SQLite keeps beside the log, was cut short")),
+                 qPrintable(db.ErrorMessage() + QStringLiteral(" / ") + db.ErrorCause()));
+        QCOMPARE(db.ErrorCode(), SQLITE_IOERR_SHMMAP);
+
+        writer.kill();
+        std::unique_ptr<RecordSet> rows = db.SQLSelect(onNewTable);
+        QVERIFY2(rows, qPrintable(db.ErrorMessage() + QStringLiteral(" / ") + db.ErrorCause()));
+        QVERIFY(!rows->atEnd());
+        QCOMPARE(rows->IdxField(1), QStringLiteral("KA9NEW"));
+    }
+
     // A backup of another page size copied over the log in place, between
     // two keystrokes: the next keystroke lists the backup, and the page
     // cache is counted in the backup's pages: it holds all of the log, and
