@@ -513,6 +513,120 @@ private slots:
         QCOMPARE(count, 30000);
     }
 
+    // More faults on the maps of other logs' files than the guard keeps
+    // one by one, while this log's connection is open: `count` other logs
+    // in WAL mode, each with a connection of its own, whose -shm is cut
+    // (truncate) and met by that connection, which names it. True when
+    // every one of them failed so.
+    bool cutOtherLogs(int count)
+    {
+        const QString folder = newFolder();
+        DemoLog::Options o;
+        o.count = 50;
+        for (int i = 0; i < count; ++i) {
+            const QString other = folder + QStringLiteral("/other%1.sql").arg(i);
+            if (!DemoLog::write(other, o) || !execSql(other, {QStringLiteral("PRAGMA journal_mode = WAL")}))
+                return false;
+            SQLiteDatabase db;
+            db.setDatabaseFile(other);
+            if (!db.Connect())
+                return false;
+            const QString shm = QFileInfo(other).canonicalFilePath() + QStringLiteral("-shm");
+            if (!run(QStringLiteral("truncate"), {QStringLiteral("-s"), QStringLiteral("0"), shm}) ||
+                db.SQLSelect(kSearch, {ListQueries::searchPattern(QString())}) ||
+                db.ErrorCode() != SQLITE_IOERR_SHMMAP || !db.ErrorCause().startsWith(shm))
+                return false;
+        }
+        return true;
+    }
+
+    // Forty other logs' -shm files are cut and met while this log is open,
+    // more faults than the guard keeps one by one. A statement reading
+    // this log meanwhile reads on to its last row, and the next lists every
+    // row too: none of the faults was on a file of this log. Where this
+    // log's own -shm was cut first (met by another connection of the
+    // program, which shares its map of the -shm), that cut is not lost
+    // among the others: the next statement opens the connection afresh, and
+    // lists the QSO that a new logging program adds after the cut, which a
+    // connection going on with its zeros would never see.
+    void manyCutsOfOtherLogs_data()
+    {
+        QTest::addColumn<bool>("ownCutFirst");
+        QTest::newRow("while a statement reads this log") << false;
+        QTest::newRow("after this log's own -shm was cut") << true;
+    }
+
+    void manyCutsOfOtherLogs()
+    {
+        QFETCH(bool, ownCutFirst);
+        constexpr int others = 40;
+        if (ownCutFirst && QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
+            QSKIP("the sqlite3 shell is needed");
+        const auto countRows = [](RecordSet* rows) {
+            int count = 0;
+            for (; !rows->atEnd(); rows->MoveNext())
+                ++count;
+            return count;
+        };
+        const std::uint64_t cutsBefore = SQLiteFileGuard::cutCount();
+        if (!ownCutFirst) {
+            const QString log = newFolder() + QStringLiteral("/log.sql");
+            DemoLog::Options o;
+            o.count = 30000;
+            QVERIFY(DemoLog::write(log, o));
+            SQLiteDatabase db;
+            db.setDatabaseFile(log);
+            QVERIFY(db.Connect());
+            std::unique_ptr<RecordSet> rows = db.SQLSelect(kSearch, {ListQueries::searchPattern(QString())});
+            QVERIFY(rows);
+            int count = 0;
+            for (; count < 10 && !rows->atEnd(); rows->MoveNext())
+                ++count;
+            QVERIFY(cutOtherLogs(others));
+            QVERIFY(SQLiteFileGuard::cutCount() >= cutsBefore + others);
+            count += countRows(rows.get());
+            QVERIFY2(rows->ErrorCode() == 0, qPrintable(rows->ErrorCause()));
+            QCOMPARE(count, 30000);
+            rows = db.SQLSelect(kSearch, {ListQueries::searchPattern(QString())});
+            QVERIFY2(rows, qPrintable(db.ErrorCause()));
+            QCOMPARE(countRows(rows.get()), 30000);
+            QCOMPARE(rows->ErrorCode(), 0);
+            return;
+        }
+
+        QString log, shm;
+        QVERIFY(walLog(&log, &shm));
+        auto writer = std::make_unique<Shell>(log);
+        QVERIFY(writer->run(QStringLiteral("PRAGMA wal_autocheckpoint = 0; ") + addQso(QStringLiteral("KA9WAL"), 1)));
+        SQLiteDatabase db;
+        db.setDatabaseFile(log);
+        QVERIFY(db.Connect());
+        {
+            std::unique_ptr<RecordSet> rows = db.SQLSelect(kSearch, {ListQueries::searchPattern(QString())});
+            QVERIFY(rows);
+            QCOMPARE(countRows(rows.get()), 30001);
+        }
+        {
+            SQLiteDatabase another;
+            another.setDatabaseFile(log);
+            QVERIFY(another.Connect());
+            QVERIFY(run(QStringLiteral("truncate"), {QStringLiteral("-s"), QStringLiteral("0"), shm}));
+            QVERIFY(!another.SQLSelect(kSearch, {ListQueries::searchPattern(QString())}));
+            QCOMPARE(another.ErrorCode(), SQLITE_IOERR_SHMMAP);
+        }
+        QVERIFY(cutOtherLogs(others));
+        QVERIFY(SQLiteFileGuard::cutCount() >= cutsBefore + 1 + others);
+
+        writer.reset();
+        Shell next(log);
+        QVERIFY(next.run(QStringLiteral("PRAGMA wal_autocheckpoint = 0; ") + addQso(QStringLiteral("KA9NEW"), 2)));
+        std::unique_ptr<RecordSet> rows = db.SQLSelect(kSearch, {ListQueries::searchPattern(QString())});
+        QVERIFY2(rows, qPrintable(db.ErrorCause()));
+        QCOMPARE(rows->IdxField(1), QStringLiteral("KA9NEW"));
+        QCOMPARE(countRows(rows.get()), 30002);
+        QCOMPARE(rows->ErrorCode(), 0);
+    }
+
     // A SIGBUS that is not from a map SQLite made (a file the program
     // itself maps, cut short under it) goes on to the handler that was there
     // before the guard, with or without the fault's details, or ends the

@@ -462,43 +462,36 @@ bool SQLiteDatabase::mapWasCut()
     if (cuts == m_cutsSeen)
         return false;
     bool log = false;
-    if (!cutFiles(m_cutsSeen, cuts, &log).isEmpty() || log)
+    if (!cutFiles(m_cutsSeen, &log).isEmpty() || log)
         return true;
     m_cutsSeen = cuts;
     return false;
 }
 
-// Which of this log's files the map faults from number `from` to `to` hit:
-// the first side file among them, or the log itself (`*log`), which a fault
-// no longer known counts as.
-QString SQLiteDatabase::cutFiles(std::uint64_t from, std::uint64_t to, bool* log) const
+// Which of this log's files a map fault numbered `from` or later hit: a
+// side file, named, or the log itself (`*log`), which a fault whose file can
+// no longer be told counts as. Faults on other files, however many, are
+// passed over.
+QString SQLiteDatabase::cutFiles(std::uint64_t from, bool* log) const
 {
     const QString base = resolved(connectedFilePath());
-    *log = false;
-    for (std::uint64_t n = from; n < to; ++n) {
-        dev_t device = 0;
-        ino_t inode = 0;
-        if (!SQLiteFileGuard::cutFile(n, &device, &inode)) {
-            *log = true;
+    // The log as the statement began, though another file stands at its path now.
+    *log = SQLiteFileGuard::cutsUntold(from) ||
+           (m_watch && m_watch->atStart.exists &&
+            SQLiteFileGuard::cutSince(from, m_watch->atStart.device, m_watch->atStart.inode));
+    QString side;
+    for (const char* suffix : {"", "-shm", "-wal"}) {
+        const QString path = base + QLatin1String(suffix);
+        struct stat st {};
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0 ||
+            !SQLiteFileGuard::cutSince(from, st.st_dev, st.st_ino))
             continue;
-        }
-        // The log as the statement began, though another file stands at its path now.
-        if (m_watch && m_watch->atStart.exists && m_watch->atStart.device == device &&
-            m_watch->atStart.inode == inode) {
+        if (!*suffix)
             *log = true;
-            continue;
-        }
-        for (const char* suffix : {"", "-shm", "-wal"}) {
-            const QString path = base + QLatin1String(suffix);
-            struct stat st {};
-            if (::stat(QFile::encodeName(path).constData(), &st) != 0 || st.st_dev != device || st.st_ino != inode)
-                continue;
-            if (*suffix)
-                return path;
-            *log = true;
-        }
+        else if (side.isEmpty())
+            side = path;
     }
-    return QString();
+    return side;
 }
 
 // The code and cause of a statement during which a map was cut, and which
@@ -507,7 +500,7 @@ int SQLiteDatabase::takeCut(QString* cause)
 {
     const std::uint64_t to = SQLiteFileGuard::cutCount();
     bool log = false;
-    const QString side = cutFiles(m_cutsSeen, to, &log);
+    const QString side = cutFiles(m_cutsSeen, &log);
     m_cutsSeen = to;
     m_reopen = true;
     if (m_watch)
