@@ -58,14 +58,17 @@ QStringList freshCalls(const QString& log, const QString& text)
 // memory map alike (`copies` counts the first alone). Once armed, the read
 // that reaches the count runs the change first, then goes on as it would
 // have. Made `unmapped`, it offers SQLite no memory map, as a file system
-// without one: every page is read into the page cache.
+// without one: every page is read into the page cache. With `walCounted`,
+// the reads of a log's WAL count too.
 class LogReads {
 public:
     enum Maps { Mapped, Unmapped };
-    explicit LogReads(Maps maps = Mapped)
+    enum Wal { WalNotCounted, WalCounted };
+    explicit LogReads(Maps maps = Mapped, Wal wal = WalNotCounted)
     {
         s_self = this;
         s_unmapped = maps == Unmapped;
+        s_walCounted = wal == WalCounted;
     }
     ~LogReads() { s_self = nullptr; }
 
@@ -167,6 +170,16 @@ private:
             plain.xRead = [](sqlite3_file* p, void* out, int amount, sqlite3_int64 offset) {
                 return real(p)->pMethods->xRead(real(p), out, amount, offset);
             };
+            if ((flags & SQLITE_OPEN_WAL) && s_walCounted) {
+                static sqlite3_io_methods wal;
+                wal = plain;
+                wal.xRead = [](sqlite3_file* p, void* out, int amount, sqlite3_int64 offset) {
+                    counted();
+                    return real(p)->pMethods->xRead(real(p), out, amount, offset);
+                };
+                f->base.pMethods = &wal;
+                return rc;
+            }
             plain.xFetch = [](sqlite3_file* p, sqlite3_int64 offset, int amount, void** out) {
                 return real(p)->pMethods->xFetch(real(p), offset, amount, out);
             };
@@ -183,6 +196,7 @@ private:
     std::function<void()> m_change;
     static inline LogReads* s_self = nullptr;
     static inline bool s_unmapped = false;
+    static inline bool s_walCounted = false;
 };
 
 // A command of the system's, run as another program would: false when it
@@ -694,7 +708,9 @@ private slots:
     // logging program holds the log open with QSOs in its WAL: another
     // connection of the program meets it first (and says which file), or
     // the cut comes while the connection reads the log's schema as the
-    // program starts (at the second read of the log). SQLite shares a -shm's
+    // program starts (at the second read of the log), which goes on to
+    // the end, also where the bound on its steps is looked at after the
+    // cut, and the program starts without a word. SQLite shares a -shm's
     // map among the connections of a process, and what this one holds there
     // is zeros: the next statement opens the connection afresh. Then a new
     // logging program brings the -shm back and adds QSOs, and each
@@ -703,17 +719,26 @@ private slots:
     void sideFileCutMetElsewhere_data()
     {
         QTest::addColumn<QString>("where");
-        QTest::newRow("met first by another connection") << "another connection";
-        QTest::newRow("while the schema is read at the start") << "start";
+        QTest::addColumn<int>("views");
+        QTest::newRow("met first by another connection") << "another connection" << 0;
+        QTest::newRow("while the schema is read at the start") << "start" << 0;
+        // Reading the schema takes SQLite's machine thousands of steps, so
+        // the bound on them is looked at after the cut.
+        QTest::newRow("while a large schema is read at the start") << "start" << 600;
     }
 
     void sideFileCutMetElsewhere()
     {
         QFETCH(QString, where);
+        QFETCH(int, views);
         if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
             QSKIP("the sqlite3 shell is needed");
         QString log, shm;
         QVERIFY(walLog(&log, &shm));
+        QStringList createViews;
+        for (int i = 0; i < views; ++i)
+            createViews << QStringLiteral("CREATE VIEW contest_view_%1 AS SELECT call FROM qso_table WHERE pk = %1").arg(i);
+        QVERIFY(createViews.isEmpty() || execSql(log, createViews));
         const QStringList cut{QStringLiteral("-s"), QStringLiteral("0"), shm};
         auto writer = std::make_unique<Shell>(log);
         QVERIFY(writer->run(QStringLiteral("PRAGMA wal_autocheckpoint = 0; ") + addQso(QStringLiteral("KA9WAL"), 1)));
@@ -723,7 +748,7 @@ private slots:
         if (where == QLatin1String("start")) {
             bool changed = false;
             reads.arm(2, [&] { changed = run(QStringLiteral("truncate"), cut); });
-            QVERIFY(openMainWindow(log));
+            QVERIFY2(openMainWindow(log), qPrintable(scripted().log().join(QLatin1Char('|'))));
             QVERIFY(changed);
         } else {
             QVERIFY(openMainWindow(log));
@@ -736,7 +761,11 @@ private slots:
             QVERIFY2(other.ErrorCause().startsWith(shm + QStringLiteral(", which SQLite keeps beside the log")),
                      qPrintable(other.ErrorCause()));
         }
-        QCOMPARE(SQLiteFileGuard::cutCount(), cutsBefore + 1);
+        // The longer read of a large schema may meet the cut in more than one page of the -shm.
+        if (views == 0)
+            QCOMPARE(SQLiteFileGuard::cutCount(), cutsBefore + 1);
+        else
+            QVERIFY(SQLiteFileGuard::cutCount() > cutsBefore);
         QCOMPARE(scripted().log(), QStringList());
         QCOMPARE(list()->ListCount(), 30001);
 
@@ -802,6 +831,80 @@ private slots:
         QVERIFY2(rows, qPrintable(db.ErrorMessage() + QStringLiteral(" / ") + db.ErrorCause()));
         QVERIFY(!rows->atEnd());
         QCOMPARE(rows->IdxField(1), QStringLiteral("KA9NEW"));
+    }
+
+    // The log, or the -shm of a log in WAL mode, is cut to nothing
+    // (truncate) while a connection opens it and reads its schema: what
+    // SQLite read there was not the log, and the connection fails, naming
+    // the file that was cut, not saying that the file is no database or is
+    // malformed, nor that the statement took too much work. The log is cut
+    // at a read of its file, or, in a large schema, whose reading takes
+    // SQLite's machine thousands of steps (so that the bound on them is
+    // looked at after the cut), under the map of the log; the -shm is cut
+    // while SQLite reads a large schema that the logging program (a real
+    // sqlite3 shell) left in the WAL, under the map of the -shm.
+    void fileCutWhileConnecting_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("views");
+        QTest::addColumn<int>("atRead");
+        QTest::addColumn<bool>("inTheMap");
+        QTest::newRow("log, small schema, at its first page") << "log" << 0 << 2 << false;
+        QTest::newRow("log, large schema, at its first page") << "log" << 600 << 2 << false;
+        QTest::newRow("log, large schema, before it is mapped") << "log" << 600 << 3 << false;
+        QTest::newRow("log, large schema, in the map") << "log" << 600 << 10 << true;
+        QTest::newRow("-shm, large schema in the WAL") << "-shm" << 600 << 10 << true;
+    }
+
+    void fileCutWhileConnecting()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, views);
+        QFETCH(int, atRead);
+        QFETCH(bool, inTheMap);
+        const bool shmCut = file == QLatin1String("-shm");
+        if (shmCut && QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
+            QSKIP("the sqlite3 shell is needed");
+        QString createViews;
+        for (int i = 0; i < views; ++i)
+            createViews += QStringLiteral("CREATE VIEW contest_view_%1 AS SELECT call FROM qso_table WHERE pk = %1; ").arg(i);
+        QString log, cutFile;
+        std::unique_ptr<Shell> writer;
+        if (shmCut) {
+            QVERIFY(walLog(&log, &cutFile));
+            writer = std::make_unique<Shell>(log);
+            QVERIFY(writer->run(QStringLiteral("PRAGMA wal_autocheckpoint = 0; BEGIN; ") + createViews +
+                                QStringLiteral("COMMIT;")));
+        } else {
+            log = cutFile = newFolder() + QStringLiteral("/log.sql");
+            DemoLog::Options o;
+            o.count = 3000;
+            QVERIFY(DemoLog::write(log, o));
+            QVERIFY(createViews.isEmpty() || execSql(log, {QStringLiteral("BEGIN; ") + createViews + QStringLiteral("COMMIT;")}));
+        }
+        const QString cause = shmCut ? cutFile + QStringLiteral(", which SQLite keeps beside the log, was cut short or "
+                                                                  "replaced by another program while the log was "
+                                                                  "read. Once it is whole again, or the program that "
+                                                                  "writes the log has closed it, the list reads the "
+                                                                  "log afresh.")
+                                     : SQLiteDatabase::plainCause(SQLITE_IOERR_SHORT_READ);
+        LogReads reads(LogReads::Mapped, shmCut ? LogReads::WalCounted : LogReads::WalNotCounted);
+        bool changed = false;
+        reads.arm(atRead, [&] { changed = run(QStringLiteral("truncate"), {QStringLiteral("-s"), QStringLiteral("0"), cutFile}); });
+        SQLiteDatabase db;
+        db.setDatabaseFile(log);
+        const std::uint64_t cutsBefore = SQLiteFileGuard::cutCount();
+        QVERIFY(!db.Connect());
+        QVERIFY(changed);
+        QCOMPARE(SQLiteFileGuard::cutCount() > cutsBefore, inTheMap);
+        QVERIFY2(db.ErrorCause() == cause,
+                 qPrintable(QString::number(db.ErrorCode()) + QStringLiteral(": ") + db.ErrorMessage()));
+        QCOMPARE(db.ErrorCode(), shmCut ? SQLITE_IOERR_SHMMAP : SQLITE_IOERR_SHORT_READ);
+        QVERIFY(db.ErrorMessage().endsWith(QStringLiteral("\n\n") + cause));
+        // Not connected: no statement runs, and none opens the log afresh by itself.
+        QVERIFY(!db.isConnected());
+        QVERIFY(!db.SQLSelect(kSearch, {ListQueries::searchPattern(QString())}));
+        QCOMPARE(db.ErrorCode(), SQLITE_MISUSE);
     }
 
     // A backup of another page size copied over the log in place, between

@@ -367,8 +367,10 @@ QString SQLiteDatabase::plainCause(int errorCode)
 int SQLiteDatabase::progress(void* self)
 {
     auto* db = static_cast<SQLiteDatabase*>(self);
-    // What SQLite reads from here on is zeros where a file was cut.
-    if (db->mapWasCut())
+    // What SQLite reads from here on is zeros where a file was cut. Connect
+    // (no connection kept yet) reads the schema on: a cut there is looked
+    // at once it is done.
+    if (db->m_db && db->mapWasCut())
         return 1;
     return ++db->m_steps * kStepsPerCall > db->m_bounds.steps ? 1 : 0;
 }
@@ -554,6 +556,22 @@ bool SQLiteDatabase::Connect()
     rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_progress_handler(db, 0, nullptr, nullptr);
+        if (mapWasCut()) {
+            // What failed was read where the file was cut: that is the cause.
+            QString cause;
+            const int code = takeCut(&cause);
+            m_reopen = false; // nothing to open afresh: the next Connect opens it
+            setError(code, withParagraph(QString::fromUtf8(sqlite3_errstr(code)), cause), cause);
+            sqlite3_close_v2(db);
+            return false;
+        }
+        // Read where another program cut the log short or replaced it, through no map.
+        if (const int code = watch->failed(sqlite3_extended_errcode(db)); code == SQLITE_IOERR_SHORT_READ) {
+            const QString cause = failureCause(code, m_file);
+            setError(code, withParagraph(QString::fromUtf8(sqlite3_errmsg(db)), cause), cause);
+            sqlite3_close_v2(db);
+            return false;
+        }
         return fail(db, rc);
     }
     watch->succeeded();
@@ -561,8 +579,8 @@ bool SQLiteDatabase::Connect()
         applyReadSettings(db, m_logBytes, int(watch->headerAtStart.pageSize));
     m_watch = std::move(watch);
     m_db = db;
-    // A map cut while the schema was read is not this log's now: opened
-    // afresh before the next statement, which looks at the cuts first.
+    // A map cut while the schema was read, which read on: opened afresh
+    // before the next statement, which looks at the cuts first.
     return true;
 }
 
