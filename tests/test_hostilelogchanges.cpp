@@ -58,14 +58,17 @@ QStringList freshCalls(const QString& log, const QString& text)
 // memory map alike (`copies` counts the first alone). Once armed, the read
 // that reaches the count runs the change first, then goes on as it would
 // have. Made `unmapped`, it offers SQLite no memory map, as a file system
-// without one: every page is read into the page cache.
+// without one: every page is read into the page cache. With `walCounted`,
+// the reads of a log's WAL count too.
 class LogReads {
 public:
     enum Maps { Mapped, Unmapped };
-    explicit LogReads(Maps maps = Mapped)
+    enum Wal { WalNotCounted, WalCounted };
+    explicit LogReads(Maps maps = Mapped, Wal wal = WalNotCounted)
     {
         s_self = this;
         s_unmapped = maps == Unmapped;
+        s_walCounted = wal == WalCounted;
     }
     ~LogReads() { s_self = nullptr; }
 
@@ -167,6 +170,16 @@ private:
             plain.xRead = [](sqlite3_file* p, void* out, int amount, sqlite3_int64 offset) {
                 return real(p)->pMethods->xRead(real(p), out, amount, offset);
             };
+            if ((flags & SQLITE_OPEN_WAL) && s_walCounted) {
+                static sqlite3_io_methods wal;
+                wal = plain;
+                wal.xRead = [](sqlite3_file* p, void* out, int amount, sqlite3_int64 offset) {
+                    counted();
+                    return real(p)->pMethods->xRead(real(p), out, amount, offset);
+                };
+                f->base.pMethods = &wal;
+                return rc;
+            }
             plain.xFetch = [](sqlite3_file* p, sqlite3_int64 offset, int amount, void** out) {
                 return real(p)->pMethods->xFetch(real(p), offset, amount, out);
             };
@@ -183,6 +196,7 @@ private:
     std::function<void()> m_change;
     static inline LogReads* s_self = nullptr;
     static inline bool s_unmapped = false;
+    static inline bool s_walCounted = false;
 };
 
 // A command of the system's, run as another program would: false when it
@@ -262,7 +276,11 @@ private slots:
     // replaced for one more keystroke: a cut log fails again the same way, a
     // backup or copy lists. Then the log is copied back whole, and the next
     // keystroke lists every QSO of it. Without a map, SQLite reads every
-    // page into its cache, and what the file holds afterwards decides.
+    // page into its cache, and what the file holds afterwards decides. A
+    // restore that empties the log and then moves a backup to its path cuts
+    // the file the statement reads, which no longer stands at the path: the
+    // refill names the cut all the same, and the next keystroke says that
+    // another file stands there.
     void changedDuringRefill_data()
     {
         QTest::addColumn<QString>("change");
@@ -274,9 +292,11 @@ private slots:
         QTest::newRow("backup copied over it") << "backup" << "delete" << true;
         QTest::newRow("newer copy written over it") << "newer copy" << "delete" << true;
         QTest::newRow("newer copy written over it, no map") << "newer copy" << "delete" << false;
+        QTest::newRow("cut to nothing, then a backup moved to its place") << "moved backup" << "delete" << true;
         QTest::newRow("cut in half, WAL") << "half" << "wal" << true;
         QTest::newRow("backup copied over it, WAL") << "backup" << "wal" << true;
         QTest::newRow("backup copied over it, WAL, no map") << "backup" << "wal" << false;
+        QTest::newRow("cut to nothing, then a backup moved to its place, WAL") << "moved backup" << "wal" << true;
     }
 
     void changedDuringRefill()
@@ -308,6 +328,10 @@ private slots:
                                   QStringLiteral("dd if=\"$1\" of=\"$2\" bs=65536 conv=notrunc status=none && "
                                                  "truncate -s \"$(stat -c %s \"$1\")\" \"$2\""),
                                   QStringLiteral("sync"), newer, log};
+        else if (change == QLatin1String("moved backup"))
+            command = QStringList{QStringLiteral("sh"), QStringLiteral("-c"),
+                                  QStringLiteral("truncate -s 0 \"$1\" && cp \"$2\" \"$1.new\" && mv \"$1.new\" \"$1\""),
+                                  QStringLiteral("restore"), log, backup};
         else
             command = QStringList{QStringLiteral("truncate"), QStringLiteral("-s"),
                                   QString::number(change == QLatin1String("half")         ? size / 2
@@ -356,6 +380,16 @@ private slots:
         {
             Watchdog guard(("keystroke on the changed log: " + change).toStdString());
             field->setText(QStringLiteral("a1"));
+        }
+        if (change == QLatin1String("moved backup")) {
+            // Another file stands at the log's path now: the operator chooses it again.
+            QCOMPARE(scripted().log(),
+                     QStringList{QStringLiteral("msg:The log database has been moved, replaced or deleted since it "
+                                                "was opened:\n\n") +
+                                 modGlobals::MLDXdb->connectedFilePath() +
+                                 QStringLiteral("\n\nChoose it again in the preferences and save them.")});
+            QCOMPARE(calls(), shown);
+            return;
         }
         if (change == QLatin1String("backup") || change == QLatin1String("newer copy")) {
             QCOMPARE(scripted().log(), QStringList());
@@ -493,6 +527,120 @@ private slots:
         QCOMPARE(count, 30000);
     }
 
+    // More faults on the maps of other logs' files than the guard keeps
+    // one by one, while this log's connection is open: `count` other logs
+    // in WAL mode, each with a connection of its own, whose -shm is cut
+    // (truncate) and met by that connection, which names it. True when
+    // every one of them failed so.
+    bool cutOtherLogs(int count)
+    {
+        const QString folder = newFolder();
+        DemoLog::Options o;
+        o.count = 50;
+        for (int i = 0; i < count; ++i) {
+            const QString other = folder + QStringLiteral("/other%1.sql").arg(i);
+            if (!DemoLog::write(other, o) || !execSql(other, {QStringLiteral("PRAGMA journal_mode = WAL")}))
+                return false;
+            SQLiteDatabase db;
+            db.setDatabaseFile(other);
+            if (!db.Connect())
+                return false;
+            const QString shm = QFileInfo(other).canonicalFilePath() + QStringLiteral("-shm");
+            if (!run(QStringLiteral("truncate"), {QStringLiteral("-s"), QStringLiteral("0"), shm}) ||
+                db.SQLSelect(kSearch, {ListQueries::searchPattern(QString())}) ||
+                db.ErrorCode() != SQLITE_IOERR_SHMMAP || !db.ErrorCause().startsWith(shm))
+                return false;
+        }
+        return true;
+    }
+
+    // Forty other logs' -shm files are cut and met while this log is open,
+    // more faults than the guard keeps one by one. A statement reading
+    // this log meanwhile reads on to its last row, and the next lists every
+    // row too: none of the faults was on a file of this log. Where this
+    // log's own -shm was cut first (met by another connection of the
+    // program, which shares its map of the -shm), that cut is not lost
+    // among the others: the next statement opens the connection afresh, and
+    // lists the QSO that a new logging program adds after the cut, which a
+    // connection going on with its zeros would never see.
+    void manyCutsOfOtherLogs_data()
+    {
+        QTest::addColumn<bool>("ownCutFirst");
+        QTest::newRow("while a statement reads this log") << false;
+        QTest::newRow("after this log's own -shm was cut") << true;
+    }
+
+    void manyCutsOfOtherLogs()
+    {
+        QFETCH(bool, ownCutFirst);
+        constexpr int others = 40;
+        if (ownCutFirst && QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
+            QSKIP("the sqlite3 shell is needed");
+        const auto countRows = [](RecordSet* rows) {
+            int count = 0;
+            for (; !rows->atEnd(); rows->MoveNext())
+                ++count;
+            return count;
+        };
+        const std::uint64_t cutsBefore = SQLiteFileGuard::cutCount();
+        if (!ownCutFirst) {
+            const QString log = newFolder() + QStringLiteral("/log.sql");
+            DemoLog::Options o;
+            o.count = 30000;
+            QVERIFY(DemoLog::write(log, o));
+            SQLiteDatabase db;
+            db.setDatabaseFile(log);
+            QVERIFY(db.Connect());
+            std::unique_ptr<RecordSet> rows = db.SQLSelect(kSearch, {ListQueries::searchPattern(QString())});
+            QVERIFY(rows);
+            int count = 0;
+            for (; count < 10 && !rows->atEnd(); rows->MoveNext())
+                ++count;
+            QVERIFY(cutOtherLogs(others));
+            QVERIFY(SQLiteFileGuard::cutCount() >= cutsBefore + others);
+            count += countRows(rows.get());
+            QVERIFY2(rows->ErrorCode() == 0, qPrintable(rows->ErrorCause()));
+            QCOMPARE(count, 30000);
+            rows = db.SQLSelect(kSearch, {ListQueries::searchPattern(QString())});
+            QVERIFY2(rows, qPrintable(db.ErrorCause()));
+            QCOMPARE(countRows(rows.get()), 30000);
+            QCOMPARE(rows->ErrorCode(), 0);
+            return;
+        }
+
+        QString log, shm;
+        QVERIFY(walLog(&log, &shm));
+        auto writer = std::make_unique<Shell>(log);
+        QVERIFY(writer->run(QStringLiteral("PRAGMA wal_autocheckpoint = 0; ") + addQso(QStringLiteral("KA9WAL"), 1)));
+        SQLiteDatabase db;
+        db.setDatabaseFile(log);
+        QVERIFY(db.Connect());
+        {
+            std::unique_ptr<RecordSet> rows = db.SQLSelect(kSearch, {ListQueries::searchPattern(QString())});
+            QVERIFY(rows);
+            QCOMPARE(countRows(rows.get()), 30001);
+        }
+        {
+            SQLiteDatabase another;
+            another.setDatabaseFile(log);
+            QVERIFY(another.Connect());
+            QVERIFY(run(QStringLiteral("truncate"), {QStringLiteral("-s"), QStringLiteral("0"), shm}));
+            QVERIFY(!another.SQLSelect(kSearch, {ListQueries::searchPattern(QString())}));
+            QCOMPARE(another.ErrorCode(), SQLITE_IOERR_SHMMAP);
+        }
+        QVERIFY(cutOtherLogs(others));
+        QVERIFY(SQLiteFileGuard::cutCount() >= cutsBefore + 1 + others);
+
+        writer.reset();
+        Shell next(log);
+        QVERIFY(next.run(QStringLiteral("PRAGMA wal_autocheckpoint = 0; ") + addQso(QStringLiteral("KA9NEW"), 2)));
+        std::unique_ptr<RecordSet> rows = db.SQLSelect(kSearch, {ListQueries::searchPattern(QString())});
+        QVERIFY2(rows, qPrintable(db.ErrorCause()));
+        QCOMPARE(rows->IdxField(1), QStringLiteral("KA9NEW"));
+        QCOMPARE(countRows(rows.get()), 30002);
+        QCOMPARE(rows->ErrorCode(), 0);
+    }
+
     // A SIGBUS that is not from a map SQLite made (a file the program
     // itself maps, cut short under it) goes on to the handler that was there
     // before the guard, with or without the fault's details, or ends the
@@ -560,7 +708,9 @@ private slots:
     // logging program holds the log open with QSOs in its WAL: another
     // connection of the program meets it first (and says which file), or
     // the cut comes while the connection reads the log's schema as the
-    // program starts (at the second read of the log). SQLite shares a -shm's
+    // program starts (at the second read of the log), which goes on to
+    // the end, also where the bound on its steps is looked at after the
+    // cut, and the program starts without a word. SQLite shares a -shm's
     // map among the connections of a process, and what this one holds there
     // is zeros: the next statement opens the connection afresh. Then a new
     // logging program brings the -shm back and adds QSOs, and each
@@ -569,17 +719,26 @@ private slots:
     void sideFileCutMetElsewhere_data()
     {
         QTest::addColumn<QString>("where");
-        QTest::newRow("met first by another connection") << "another connection";
-        QTest::newRow("while the schema is read at the start") << "start";
+        QTest::addColumn<int>("views");
+        QTest::newRow("met first by another connection") << "another connection" << 0;
+        QTest::newRow("while the schema is read at the start") << "start" << 0;
+        // Reading the schema takes SQLite's machine thousands of steps, so
+        // the bound on them is looked at after the cut.
+        QTest::newRow("while a large schema is read at the start") << "start" << 600;
     }
 
     void sideFileCutMetElsewhere()
     {
         QFETCH(QString, where);
+        QFETCH(int, views);
         if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
             QSKIP("the sqlite3 shell is needed");
         QString log, shm;
         QVERIFY(walLog(&log, &shm));
+        QStringList createViews;
+        for (int i = 0; i < views; ++i)
+            createViews << QStringLiteral("CREATE VIEW contest_view_%1 AS SELECT call FROM qso_table WHERE pk = %1").arg(i);
+        QVERIFY(createViews.isEmpty() || execSql(log, createViews));
         const QStringList cut{QStringLiteral("-s"), QStringLiteral("0"), shm};
         auto writer = std::make_unique<Shell>(log);
         QVERIFY(writer->run(QStringLiteral("PRAGMA wal_autocheckpoint = 0; ") + addQso(QStringLiteral("KA9WAL"), 1)));
@@ -589,7 +748,7 @@ private slots:
         if (where == QLatin1String("start")) {
             bool changed = false;
             reads.arm(2, [&] { changed = run(QStringLiteral("truncate"), cut); });
-            QVERIFY(openMainWindow(log));
+            QVERIFY2(openMainWindow(log), qPrintable(scripted().log().join(QLatin1Char('|'))));
             QVERIFY(changed);
         } else {
             QVERIFY(openMainWindow(log));
@@ -602,7 +761,11 @@ private slots:
             QVERIFY2(other.ErrorCause().startsWith(shm + QStringLiteral(", which SQLite keeps beside the log")),
                      qPrintable(other.ErrorCause()));
         }
-        QCOMPARE(SQLiteFileGuard::cutCount(), cutsBefore + 1);
+        // The longer read of a large schema may meet the cut in more than one page of the -shm.
+        if (views == 0)
+            QCOMPARE(SQLiteFileGuard::cutCount(), cutsBefore + 1);
+        else
+            QVERIFY(SQLiteFileGuard::cutCount() > cutsBefore);
         QCOMPARE(scripted().log(), QStringList());
         QCOMPARE(list()->ListCount(), 30001);
 
@@ -622,6 +785,126 @@ private slots:
         QCOMPARE(list()->ListCount(), 30003);
         QCOMPARE(list()->Cell(0, 0), QStringLiteral("KA9NEW2"));
         QCOMPARE(calls(), freshCalls(log, QString()));
+    }
+
+    // The logging program (a real sqlite3 shell) adds a table to a log in
+    // WAL mode, left in the WAL, and another program then cuts the log's
+    // -shm short: its first page, with the index's header, stays, the index
+    // of the WAL's pages past it is gone. A statement on the new table finds
+    // it missing from the schema this connection holds, so preparing it
+    // reads the log's first page again, through the index, which now reads
+    // as zeros: SQLite finds the page in the log's file, where the table is
+    // not yet, and the prepare fails. The failure names the -shm, not the
+    // table SQLite could not find; once the logging program is gone, the
+    // next statement, on a connection opened afresh, finds the table.
+    void sideFileCutWhilePrepared()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
+            QSKIP("the sqlite3 shell is needed");
+        QString log, shm;
+        QVERIFY(walLog(&log, &shm));
+        Shell writer(log);
+        QVERIFY(writer.run(QStringLiteral("PRAGMA wal_autocheckpoint = 0; ") + addQso(QStringLiteral("KA9WAL"), 1)));
+        SQLiteDatabase db;
+        db.setDatabaseFile(log);
+        QVERIFY(db.Connect());
+        {
+            std::unique_ptr<RecordSet> rows = db.SQLSelect(QStringLiteral("SELECT count(*) FROM qso_table"));
+            QVERIFY(rows && !rows->atEnd());
+            QCOMPARE(rows->IdxField(1), QStringLiteral("30001"));
+        }
+
+        QVERIFY(writer.run(QStringLiteral("CREATE TABLE contest_table (call TEXT); "
+                                          "INSERT INTO contest_table VALUES ('KA9NEW');")));
+        QVERIFY(QFileInfo(shm).size() > 4096);
+        const std::uint64_t cutsBefore = SQLiteFileGuard::cutCount();
+        QVERIFY(run(QStringLiteral("truncate"), {QStringLiteral("-s"), QStringLiteral("4096"), shm}));
+        const QString onNewTable = QStringLiteral("SELECT call FROM contest_table");
+        QVERIFY(!db.SQLSelect(onNewTable));
+        QVERIFY(SQLiteFileGuard::cutCount() > cutsBefore);
+        QVERIFY2(db.ErrorCause().startsWith(shm + QStringLiteral(", which SQLite keeps beside the log, was cut short")),
+                 qPrintable(db.ErrorMessage() + QStringLiteral(" / ") + db.ErrorCause()));
+        QCOMPARE(db.ErrorCode(), SQLITE_IOERR_SHMMAP);
+
+        writer.kill();
+        std::unique_ptr<RecordSet> rows = db.SQLSelect(onNewTable);
+        QVERIFY2(rows, qPrintable(db.ErrorMessage() + QStringLiteral(" / ") + db.ErrorCause()));
+        QVERIFY(!rows->atEnd());
+        QCOMPARE(rows->IdxField(1), QStringLiteral("KA9NEW"));
+    }
+
+    // The log, or the -shm of a log in WAL mode, is cut to nothing
+    // (truncate) while a connection opens it and reads its schema: what
+    // SQLite read there was not the log, and the connection fails, naming
+    // the file that was cut, not saying that the file is no database or is
+    // malformed, nor that the statement took too much work. The log is cut
+    // at a read of its file, or, in a large schema, whose reading takes
+    // SQLite's machine thousands of steps (so that the bound on them is
+    // looked at after the cut), under the map of the log; the -shm is cut
+    // while SQLite reads a large schema that the logging program (a real
+    // sqlite3 shell) left in the WAL, under the map of the -shm.
+    void fileCutWhileConnecting_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("views");
+        QTest::addColumn<int>("atRead");
+        QTest::addColumn<bool>("inTheMap");
+        QTest::newRow("log, small schema, at its first page") << "log" << 0 << 2 << false;
+        QTest::newRow("log, large schema, at its first page") << "log" << 600 << 2 << false;
+        QTest::newRow("log, large schema, before it is mapped") << "log" << 600 << 3 << false;
+        QTest::newRow("log, large schema, in the map") << "log" << 600 << 10 << true;
+        QTest::newRow("-shm, large schema in the WAL") << "-shm" << 600 << 10 << true;
+    }
+
+    void fileCutWhileConnecting()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, views);
+        QFETCH(int, atRead);
+        QFETCH(bool, inTheMap);
+        const bool shmCut = file == QLatin1String("-shm");
+        if (shmCut && QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
+            QSKIP("the sqlite3 shell is needed");
+        QString createViews;
+        for (int i = 0; i < views; ++i)
+            createViews += QStringLiteral("CREATE VIEW contest_view_%1 AS SELECT call FROM qso_table WHERE pk = %1; ").arg(i);
+        QString log, cutFile;
+        std::unique_ptr<Shell> writer;
+        if (shmCut) {
+            QVERIFY(walLog(&log, &cutFile));
+            writer = std::make_unique<Shell>(log);
+            QVERIFY(writer->run(QStringLiteral("PRAGMA wal_autocheckpoint = 0; BEGIN; ") + createViews +
+                                QStringLiteral("COMMIT;")));
+        } else {
+            log = cutFile = newFolder() + QStringLiteral("/log.sql");
+            DemoLog::Options o;
+            o.count = 3000;
+            QVERIFY(DemoLog::write(log, o));
+            QVERIFY(createViews.isEmpty() || execSql(log, {QStringLiteral("BEGIN; ") + createViews + QStringLiteral("COMMIT;")}));
+        }
+        const QString cause = shmCut ? cutFile + QStringLiteral(", which SQLite keeps beside the log, was cut short or "
+                                                                  "replaced by another program while the log was "
+                                                                  "read. Once it is whole again, or the program that "
+                                                                  "writes the log has closed it, the list reads the "
+                                                                  "log afresh.")
+                                     : SQLiteDatabase::plainCause(SQLITE_IOERR_SHORT_READ);
+        LogReads reads(LogReads::Mapped, shmCut ? LogReads::WalCounted : LogReads::WalNotCounted);
+        bool changed = false;
+        reads.arm(atRead, [&] { changed = run(QStringLiteral("truncate"), {QStringLiteral("-s"), QStringLiteral("0"), cutFile}); });
+        SQLiteDatabase db;
+        db.setDatabaseFile(log);
+        const std::uint64_t cutsBefore = SQLiteFileGuard::cutCount();
+        QVERIFY(!db.Connect());
+        QVERIFY(changed);
+        QCOMPARE(SQLiteFileGuard::cutCount() > cutsBefore, inTheMap);
+        QVERIFY2(db.ErrorCause() == cause,
+                 qPrintable(QString::number(db.ErrorCode()) + QStringLiteral(": ") + db.ErrorMessage()));
+        QCOMPARE(db.ErrorCode(), shmCut ? SQLITE_IOERR_SHMMAP : SQLITE_IOERR_SHORT_READ);
+        QVERIFY(db.ErrorMessage().endsWith(QStringLiteral("\n\n") + cause));
+        // Not connected: no statement runs, and none opens the log afresh by itself.
+        QVERIFY(!db.isConnected());
+        QVERIFY(!db.SQLSelect(kSearch, {ListQueries::searchPattern(QString())}));
+        QCOMPARE(db.ErrorCode(), SQLITE_MISUSE);
     }
 
     // A backup of another page size copied over the log in place, between

@@ -17,8 +17,6 @@
 #include <QRadioButton>
 #include <QTextEdit>
 
-#include <algorithm>
-
 namespace {
 
 // The dialog opens on the printer and the output file that the last print
@@ -135,15 +133,14 @@ void PreparePrintInfoMultiLabelSingleQSO()
 {
     prtSetup = std::make_unique<PrinterSetup>();
     ui::winMain* w = ::winMain();
-    const int n = w->lbDBViewer()->ListCount();
     LabelSlotCursor slot(LabelSheet::WholeNumber(w->popupRow()->currentText()),
                          LabelSheet::WholeNumber(w->popupColumn()->currentText()));
-    // Only the selected rows are visited, among the rows the list had when
-    // the run began; the print dialog is told the pages they fill.
-    const std::vector<int> selected = ::winMain()->lbDBViewer()->SelectedRows();
-    const auto labels = std::count_if(selected.begin(), selected.end(), [n](int row) { return row < n; });
+    // Only the selected rows are visited, as the list had them when the run
+    // began (a selection holds rows of the list only: emptying the list
+    // clears it); the print dialog is told the pages they fill.
+    const std::vector<int> selected = w->lbDBViewer()->SelectedRows();
     LabelSlotCursor last = slot;
-    for (qint64 i = 1; i < labels; ++i)
+    for (size_t i = 1; i < selected.size(); ++i)
         last.advance();
     bool firstLabel = true;
     std::unique_ptr<PrintTarget> job = openPrintJob(last.page(), numberOfLabels(labels));
@@ -156,10 +153,7 @@ void PreparePrintInfoMultiLabelSingleQSO()
     // The last list row first: with the newest QSO at the top, the oldest
     // selected QSO takes the start slot.
     for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
-        const int row = *it;
-        if (row >= n)
-            continue;
-        FormatTextSingleQSO(row);
+        FormatTextSingleQSO(*it);
         if (!firstLabel && slot.advance())
             job->NewPage(); // ignored when the dialog was cancelled
         slot.applyTo(intXPrint, intYPrint);

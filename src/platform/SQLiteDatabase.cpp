@@ -367,8 +367,10 @@ QString SQLiteDatabase::plainCause(int errorCode)
 int SQLiteDatabase::progress(void* self)
 {
     auto* db = static_cast<SQLiteDatabase*>(self);
-    // What SQLite reads from here on is zeros where a file was cut.
-    if (db->mapWasCut())
+    // What SQLite reads from here on is zeros where a file was cut. Connect
+    // (no connection kept yet) reads the schema on: a cut there is looked
+    // at once it is done.
+    if (db->m_db && db->mapWasCut())
         return 1;
     return ++db->m_steps * kStepsPerCall > db->m_bounds.steps ? 1 : 0;
 }
@@ -462,43 +464,36 @@ bool SQLiteDatabase::mapWasCut()
     if (cuts == m_cutsSeen)
         return false;
     bool log = false;
-    if (!cutFiles(m_cutsSeen, cuts, &log).isEmpty() || log)
+    if (!cutFiles(m_cutsSeen, &log).isEmpty() || log)
         return true;
     m_cutsSeen = cuts;
     return false;
 }
 
-// Which of this log's files the map faults from number `from` to `to` hit:
-// the first side file among them, or the log itself (`*log`), which a fault
-// no longer known counts as.
-QString SQLiteDatabase::cutFiles(std::uint64_t from, std::uint64_t to, bool* log) const
+// Which of this log's files a map fault numbered `from` or later hit: a
+// side file, named, or the log itself (`*log`), which a fault whose file can
+// no longer be told counts as. Faults on other files, however many, are
+// passed over.
+QString SQLiteDatabase::cutFiles(std::uint64_t from, bool* log) const
 {
     const QString base = resolved(connectedFilePath());
-    *log = false;
-    for (std::uint64_t n = from; n < to; ++n) {
-        dev_t device = 0;
-        ino_t inode = 0;
-        if (!SQLiteFileGuard::cutFile(n, &device, &inode)) {
-            *log = true;
+    // The log as the statement began, though another file stands at its path now.
+    *log = SQLiteFileGuard::cutsUntold(from) ||
+           (m_watch && m_watch->atStart.exists &&
+            SQLiteFileGuard::cutSince(from, m_watch->atStart.device, m_watch->atStart.inode));
+    QString side;
+    for (const char* suffix : {"", "-shm", "-wal"}) {
+        const QString path = base + QLatin1String(suffix);
+        struct stat st {};
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0 ||
+            !SQLiteFileGuard::cutSince(from, st.st_dev, st.st_ino))
             continue;
-        }
-        // The log as the statement began, though another file stands at its path now.
-        if (m_watch && m_watch->atStart.exists && m_watch->atStart.device == device &&
-            m_watch->atStart.inode == inode) {
+        if (!*suffix)
             *log = true;
-            continue;
-        }
-        for (const char* suffix : {"", "-shm", "-wal"}) {
-            const QString path = base + QLatin1String(suffix);
-            struct stat st {};
-            if (::stat(QFile::encodeName(path).constData(), &st) != 0 || st.st_dev != device || st.st_ino != inode)
-                continue;
-            if (*suffix)
-                return path;
-            *log = true;
-        }
+        else if (side.isEmpty())
+            side = path;
     }
-    return QString();
+    return side;
 }
 
 // The code and cause of a statement during which a map was cut, and which
@@ -507,7 +502,7 @@ int SQLiteDatabase::takeCut(QString* cause)
 {
     const std::uint64_t to = SQLiteFileGuard::cutCount();
     bool log = false;
-    const QString side = cutFiles(m_cutsSeen, to, &log);
+    const QString side = cutFiles(m_cutsSeen, &log);
     m_cutsSeen = to;
     m_reopen = true;
     if (m_watch)
@@ -561,6 +556,22 @@ bool SQLiteDatabase::Connect()
     rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_progress_handler(db, 0, nullptr, nullptr);
+        if (mapWasCut()) {
+            // What failed was read where the file was cut: that is the cause.
+            QString cause;
+            const int code = takeCut(&cause);
+            m_reopen = false; // nothing to open afresh: the next Connect opens it
+            setError(code, withParagraph(QString::fromUtf8(sqlite3_errstr(code)), cause), cause);
+            sqlite3_close_v2(db);
+            return false;
+        }
+        // Read where another program cut the log short or replaced it, through no map.
+        if (const int code = watch->failed(sqlite3_extended_errcode(db)); code == SQLITE_IOERR_SHORT_READ) {
+            const QString cause = failureCause(code, m_file);
+            setError(code, withParagraph(QString::fromUtf8(sqlite3_errmsg(db)), cause), cause);
+            sqlite3_close_v2(db);
+            return false;
+        }
         return fail(db, rc);
     }
     watch->succeeded();
@@ -568,8 +579,8 @@ bool SQLiteDatabase::Connect()
         applyReadSettings(db, m_logBytes, int(watch->headerAtStart.pageSize));
     m_watch = std::move(watch);
     m_db = db;
-    // A map cut while the schema was read is not this log's now: opened
-    // afresh before the next statement, which looks at the cuts first.
+    // A map cut while the schema was read, which read on: opened afresh
+    // before the next statement, which looks at the cuts first.
     return true;
 }
 

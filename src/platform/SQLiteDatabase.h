@@ -167,7 +167,7 @@ private:
     void closeConnection();
     bool mapWasCut();
     int takeCut(QString* cause);
-    QString cutFiles(std::uint64_t from, std::uint64_t to, bool* log) const;
+    QString cutFiles(std::uint64_t from, bool* log) const;
     void detachStatements();
     void setError(int code, const QString& message, const QString& cause = QString());
     void setLimits(sqlite3* db, qint64 logBytes);

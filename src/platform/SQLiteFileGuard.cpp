@@ -78,20 +78,33 @@ struct MapEntry {
     std::atomic<std::uintptr_t> end{0}; // 0: free
     std::atomic<std::uint64_t> device{0};
     std::atomic<std::uint64_t> inode{0};
+    std::atomic<int> file{-1}; // its entry in g_files
 };
 constexpr int kMaps = 1024; // a -shm maps 32 KiB at a time: 32 MiB of WAL index
 MapEntry g_maps[kMaps];
 std::mutex g_mapsLock;
 
-// The last faults, for the statement that met them to say which file.
-struct CutEntry {
-    std::atomic<std::uint64_t> number{0}; // the fault's number + 1 once written
+// The files mapped so far, each with the number of the last fault on one of
+// its maps, so that a connection can ask after its own files however many
+// faults other files had since it last looked: a list of the last few
+// faults would lose them, and with them a good statement or a cut. There
+// are as many entries as maps, so a mapped file always has one; the entry
+// of a file none of whose maps is left goes to another file only when none
+// is free, and what it knew goes into g_forgotten.
+struct FileEntry {
     std::atomic<std::uint64_t> device{0};
     std::atomic<std::uint64_t> inode{0};
+    std::atomic<std::uint64_t> lastCut{0}; // the number + 1 of its last fault; 0: none
+    int maps = 0;                          // under g_mapsLock
+    bool used = false;                     // under g_mapsLock
 };
-constexpr int kCuts = 32;
-CutEntry g_cutLog[kCuts];
+FileEntry g_files[kMaps];
 std::atomic<std::uint64_t> g_cuts{0};
+// The number + 1 of the last fault whose file can no longer be told.
+std::atomic<std::uint64_t> g_forgotten{0};
+// Faults whose file has been written down: behind g_cuts while a handler
+// on another thread is between counting a fault and writing it down.
+std::atomic<std::uint64_t> g_cutsWritten{0};
 
 std::uintptr_t g_page = 4096;
 struct sigaction g_previousBus {};
@@ -107,6 +120,47 @@ MmapCall g_mmap = nullptr;
 MunmapCall g_munmap = nullptr;
 MremapCall g_mremap = nullptr;
 
+// Raises `value` to `to`; safe in a signal handler.
+void raiseTo(std::atomic<std::uint64_t>& value, std::uint64_t to)
+{
+    std::uint64_t now = value.load(std::memory_order_relaxed);
+    while (now < to && !value.compare_exchange_weak(now, to, std::memory_order_acq_rel))
+        ;
+}
+
+// Under g_mapsLock: the entry of the file, made if it has none. One is free:
+// no more files have maps than there are maps, less the one being made.
+int fileEntry(std::uint64_t device, std::uint64_t inode)
+{
+    int unused = -1;
+    int oldest = -1; // of the files with no map left, the one cut longest ago
+    for (int i = 0; i < kMaps; ++i) {
+        const FileEntry& f = g_files[i];
+        if (!f.used) {
+            if (unused < 0)
+                unused = i;
+        } else if (f.device.load(std::memory_order_relaxed) == device &&
+                   f.inode.load(std::memory_order_relaxed) == inode) {
+            return i;
+        } else if (f.maps == 0 && (oldest < 0 || f.lastCut.load(std::memory_order_relaxed) <
+                                                     g_files[oldest].lastCut.load(std::memory_order_relaxed))) {
+            oldest = i;
+        }
+    }
+    const int free = unused >= 0 ? unused : oldest;
+    if (free < 0)
+        return -1;
+    FileEntry& f = g_files[free];
+    if (f.used)
+        raiseTo(g_forgotten, f.lastCut.load(std::memory_order_acquire));
+    f.used = true;
+    f.maps = 0;
+    f.lastCut.store(0, std::memory_order_relaxed);
+    f.device.store(device, std::memory_order_relaxed);
+    f.inode.store(inode, std::memory_order_relaxed);
+    return free;
+}
+
 // Under g_mapsLock.
 void remember(void* at, size_t length, std::uint64_t device, std::uint64_t inode)
 {
@@ -115,6 +169,10 @@ void remember(void* at, size_t length, std::uint64_t device, std::uint64_t inode
     for (MapEntry& e : g_maps) {
         if (e.end.load(std::memory_order_relaxed) != 0)
             continue;
+        const int file = fileEntry(device, inode);
+        if (file >= 0)
+            ++g_files[file].maps;
+        e.file.store(file, std::memory_order_relaxed);
         e.device.store(device, std::memory_order_relaxed);
         e.inode.store(inode, std::memory_order_relaxed);
         e.start.store(reinterpret_cast<std::uintptr_t>(at), std::memory_order_relaxed);
@@ -136,6 +194,8 @@ void forget(void* at, size_t length)
             continue;
         if (start >= a && end <= b) {
             e.end.store(0, std::memory_order_release);
+            if (const int file = e.file.load(std::memory_order_relaxed); file >= 0)
+                --g_files[file].maps;
         } else if (start < a && end > b) {
             e.end.store(a, std::memory_order_release);
             remember(reinterpret_cast<void*>(b), end - b, e.device.load(std::memory_order_relaxed),
@@ -236,14 +296,12 @@ void onBusError(int signal, siginfo_t* info, void* context)
         if (r == -1 || std::uintptr_t(r) != from)
             break;
         // One step takes the fault's number and counts it, so that two
-        // faults at once, on two threads, are both counted. Until its entry
-        // is written, the fault is one no longer known.
+        // faults at once, on two threads, are both counted. Until its file
+        // is written down, the fault is one whose file cannot be told.
         const std::uint64_t n = g_cuts.fetch_add(1, std::memory_order_acq_rel);
-        CutEntry& c = g_cutLog[n % kCuts];
-        c.number.store(0, std::memory_order_relaxed);
-        c.device.store(e.device.load(std::memory_order_relaxed), std::memory_order_relaxed);
-        c.inode.store(e.inode.load(std::memory_order_relaxed), std::memory_order_relaxed);
-        c.number.store(n + 1, std::memory_order_release);
+        const int file = e.file.load(std::memory_order_relaxed);
+        raiseTo(file >= 0 ? g_files[file].lastCut : g_forgotten, n + 1);
+        g_cutsWritten.fetch_add(1, std::memory_order_acq_rel);
         errno = savedErrno;
         return;
     }
@@ -314,14 +372,20 @@ std::uint64_t cutCount()
     return g_cuts.load(std::memory_order_acquire);
 }
 
-bool cutFile(std::uint64_t n, dev_t* device, ino_t* inode)
+bool cutSince(std::uint64_t from, dev_t device, ino_t inode)
 {
-    const CutEntry& c = g_cutLog[n % kCuts];
-    if (c.number.load(std::memory_order_acquire) != n + 1)
-        return false;
-    *device = dev_t(c.device.load(std::memory_order_relaxed));
-    *inode = ino_t(c.inode.load(std::memory_order_relaxed));
-    return c.number.load(std::memory_order_acquire) == n + 1;
+    std::lock_guard<std::mutex> lock(g_mapsLock);
+    for (const FileEntry& f : g_files)
+        if (f.used && f.device.load(std::memory_order_relaxed) == std::uint64_t(device) &&
+            f.inode.load(std::memory_order_relaxed) == std::uint64_t(inode))
+            return f.lastCut.load(std::memory_order_acquire) > from;
+    return false;
+}
+
+bool cutsUntold(std::uint64_t from)
+{
+    return g_forgotten.load(std::memory_order_acquire) > from ||
+           g_cutsWritten.load(std::memory_order_acquire) < g_cuts.load(std::memory_order_acquire);
 }
 
 } // namespace SQLiteFileGuard

@@ -41,9 +41,12 @@ Refusal take();
 std::uint64_t cutCount();
 // True when SQLite's maps are watched so (the guard is installed and took).
 bool mapsGuarded();
-// The file whose map fault number `n` (counted from 0) hit. False when it is
-// not known: only the last few are kept, and a fault on another thread may
-// be counted before its file is written down.
-bool cutFile(std::uint64_t n, dev_t* device, ino_t* inode);
+// True when a fault numbered `from` (counted from 0) or later hit a map of
+// the file `device`, `inode`.
+bool cutSince(std::uint64_t from, dev_t device, ino_t inode);
+// True when a fault numbered `from` or later hit a file that can no longer
+// be told: a file whose entry went to another after more than a thousand
+// files were mapped, or a fault on another thread not yet written down.
+bool cutsUntold(std::uint64_t from);
 
 } // namespace SQLiteFileGuard
