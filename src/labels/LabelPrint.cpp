@@ -143,7 +143,7 @@ void PreparePrintInfoMultiLabelSingleQSO()
     for (size_t i = 1; i < selected.size(); ++i)
         last.advance();
     bool firstLabel = true;
-    std::unique_ptr<PrintTarget> job = openPrintJob(last.page(), numberOfLabels(labels));
+    std::unique_ptr<PrintTarget> job = openPrintJob(last.page(), numberOfLabels(qint64(selected.size())));
     // A job that cannot begin prints nothing: the selection, the preview and
     // the print copy stay, so the operator can print them again.
     if (!job->Failure().isEmpty()) {
