@@ -78,6 +78,9 @@ private:
     struct Job;
     // Begins the job's painter; false, with the failure, when it cannot.
     bool begin(Job& job);
+    // Begins the job's next page; false, with the failure, when it cannot.
+    bool newPage(Job& job);
+    static void draw(Job& job, const QTextDocument& doc, qreal x, qreal y, qreal width, qreal height);
     std::unique_ptr<Job> m_job;
     QString m_failure;
 };
