@@ -471,6 +471,8 @@ class TestCupsPrint : public QObject {
     JobAttributes m_job;
     // How far a page setup's margins move the sheet from its default place.
     QPointF m_sheetMoved;
+    // What the last Multi-Label run through the queue printed.
+    PdfText m_lastRun;
 
     // Prints the selection with the real print dialog, on which `operate`
     // plays the operator at each of `dialogs` dialogs, and waits for the
@@ -624,6 +626,7 @@ class TestCupsPrint : public QObject {
             return;
         QCOMPARE(list()->SelCount(), 0);
         const PdfText text = readPdf(pdf);
+        m_lastRun = text;
         const int first = 2 * (row - 1) + column - 1;
         const int pages = (first + count - 1) / 10 + 1;
         QCOMPARE(text.pages, pages);
@@ -1378,7 +1381,8 @@ private slots:
     // every edge; a laser's 0.25" at the sides and 0.5" at top and bottom),
     // chosen in the print dialog, also where it opens on another printer
     // after a print there, and Print to File likewise: each label at its
-    // place on the paper, the sheet drawn from the page setup's margins.
+    // place on the paper, every word where it stands when printed the same
+    // way on the Letter queue, which reaches the whole paper.
     void labelsAtTheirPlaceOnEveryPrinter_data()
     {
         QTest::addColumn<QString>("earlier"); // the printer of a print before; none: no print before
@@ -1400,50 +1404,75 @@ private slots:
         QFETCH(QString, earlier);
         QFETCH(QString, queue);
         QFETCH(bool, multiLabel);
-        Watchdog watchdog("printers that reach less of the paper", 180);
+        Watchdog watchdog("printers that reach less of the paper", 240);
+        const QString letter = QStringLiteral("LetterQueue");
+        PdfText reference;
+        PdfText printed;
         if (multiLabel) {
-            printMultiLabelRun(chooseThenPrint(queue, QString()), 1);
+            printMultiLabelRun(chooseThenPrint(letter, QString()), 1);
+            reference = m_lastRun;
             if (!QTest::currentTestFailed())
-                QVERIFY(m_job.value(QStringLiteral("job-printer-uri")).endsWith(u'/' + queue));
-            return;
-        }
-        open(3);
-        clickRow(list(), 1);
-        const QString label = modGlobals::strLabelText;
-        setPopups(1, 1);
-        if (!earlier.isEmpty()) {
-            printOneLabel(label, 0, QSizeF(612, 792), chooseThenPrint(earlier, QString()));
-            if (QTest::currentTestFailed())
-                return;
-            QCOMPARE(modGlobals::strLastPrinterName, earlier);
-        }
-        setPopups(2, 2);
-        if (!queue.isEmpty()) {
-            QString shown;
-            const auto operate = [&](QDialog* d) {
-                if (auto* printers = d->findChild<QComboBox*>(QStringLiteral("printers")))
-                    shown = printers->currentText();
-                chooseThenPrint(queue, QString())(d);
+                printMultiLabelRun(chooseThenPrint(queue, QString()), 1);
+            printed = m_lastRun;
+        } else {
+            open(3);
+            clickRow(list(), 1);
+            const QString label = modGlobals::strLabelText;
+            setPopups(2, 2);
+            // Printed on the queue, or into a file; the dialog must open on
+            // `shown`, where one is given.
+            const auto printOn = [&](const QString& on, const QString& shown) {
+                if (!on.isEmpty()) {
+                    QString opened;
+                    return printOneLabel(label, 3, QSizeF(612, 792), [&](QDialog* d) {
+                        if (auto* printers = d->findChild<QComboBox*>(QStringLiteral("printers")))
+                            opened = printers->currentText();
+                        if (shown.isEmpty() || opened == shown)
+                            chooseThenPrint(on, QString())(d);
+                    });
+                }
+                const QString pdf = m_dir.filePath(QStringLiteral("labels%1.pdf").arg(++m_files));
+                [&] {
+                    DialogOperator op(chooseThenPrint(QString(), pdf));
+                    modGlobals::PrintInfo();
+                    QCOMPARE(op.met, 1);
+                    QVERIFY(!op.leftOpen);
+                    QCOMPARE(scripted().messages(), QStringList());
+                }();
+                if (QTest::currentTestFailed())
+                    return PdfText();
+                const PdfText text = readPdf(pdf);
+                [&] { QCOMPARE(text.pages, 1); }();
+                if (!QTest::currentTestFailed())
+                    onTheirLabels(text, {label}, 3);
+                return text;
             };
-            printOneLabel(label, 3, QSizeF(612, 792), operate);
-            if (QTest::currentTestFailed())
-                return;
-            QVERIFY(m_job.value(QStringLiteral("job-printer-uri")).endsWith(u'/' + queue));
-            if (!earlier.isEmpty())
-                QCOMPARE(shown, earlier); // switched in the dialog
+            modGlobals::strLastPrinterName = letter;
+            reference = printOn(queue.isEmpty() ? QString() : letter, letter);
+            if (!earlier.isEmpty() && !QTest::currentTestFailed()) {
+                printOn(earlier, QString());
+                QCOMPARE(modGlobals::strLastPrinterName, earlier);
+            }
+            // The dialog opens on the printer of the print before, and the
+            // operator chooses another.
+            if (!QTest::currentTestFailed()) {
+                modGlobals::strLastPrinterName = earlier.isEmpty() ? letter : earlier;
+                printed = printOn(queue, modGlobals::strLastPrinterName);
+            }
+        }
+        if (QTest::currentTestFailed())
             return;
+        if (!queue.isEmpty())
+            QVERIFY(m_job.value(QStringLiteral("job-printer-uri")).endsWith(u'/' + queue));
+        QCOMPARE(printed.words.size(), reference.words.size());
+        for (int i = 0; i < printed.words.size(); ++i) {
+            const QRectF a = printed.words.at(i).box;
+            const QRectF b = reference.words.at(i).box;
+            QVERIFY2(printed.words.at(i).page == reference.words.at(i).page && qAbs(a.left() - b.left()) < 0.5
+                         && qAbs(a.top() - b.top()) < 0.5,
+                     qPrintable(describe(printed.words.at(i)) + QStringLiteral(", on the Letter queue ")
+                                + describe(reference.words.at(i))));
         }
-        const QString pdf = m_dir.filePath(QStringLiteral("labels%1.pdf").arg(++m_files));
-        {
-            DialogOperator op(chooseThenPrint(QString(), pdf));
-            modGlobals::PrintInfo();
-            QCOMPARE(op.met, 1);
-            QVERIFY(!op.leftOpen);
-        }
-        QCOMPARE(scripted().messages(), QStringList());
-        const PdfText text = readPdf(pdf);
-        QCOMPARE(text.pages, 1);
-        onTheirLabels(text, {label}, 3);
     }
 
     // Margins set in Page Setup move every label by as much, on any printer,
