@@ -61,13 +61,13 @@ QString num(double v)
     return QString::number(v, 'g', 10);
 }
 
-// Margins as a page setup dialog shows them: to within its last digit.
 // The printer as chosen: a queue or a file.
 QString chosen(const QPrinter& printer)
 {
     return printer.outputFormat() == QPrinter::PdfFormat ? u'>' + printer.outputFileName() : printer.printerName();
 }
 
+// Margins as a page setup dialog shows them: to within its last digit.
 bool sameMargins(const QMarginsF& a, const QMarginsF& b)
 {
     constexpr double slack = 0.05; // points
