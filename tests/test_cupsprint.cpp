@@ -1636,16 +1636,20 @@ private slots:
             QCOMPARE(op.met, 1);
             QVERIFY(!op.leftOpen);
         }
-        QVERIFY2(deleting.isEmpty(), qPrintable(deleting));
         QList<int> jobs = jobIds();
         for (int id : before)
             jobs.removeAll(id);
+        // The job a queue took and keeps goes before anything is checked:
+        // the next case waits for the queues to be empty.
+        const JobAttributes job = jobs.isEmpty() ? JobAttributes() : jobAttributes(jobs.first(), m_dir.path());
+        for (int id : jobs) {
+            const QString cancelled = run(QStringLiteral("cancel"), {QString::number(id)}, &ok);
+            QVERIFY2(ok, qPrintable(cancelled));
+        }
+        QVERIFY2(deleting.isEmpty(), qPrintable(deleting));
         if (reason.isEmpty()) {
             QCOMPARE(scripted().messages(), QStringList());
             QCOMPARE(jobs.size(), 1);
-            const JobAttributes job = jobAttributes(jobs.first(), m_dir.path());
-            const QString cancelled = run(QStringLiteral("cancel"), {QString::number(jobs.first())}, &ok);
-            QVERIFY2(ok, qPrintable(cancelled));
             QVERIFY(job.value(QStringLiteral("job-printer-uri")).endsWith(u'/' + queue));
             QCOMPARE(job.value(QStringLiteral("job-state")), state);
             QCOMPARE(list()->SelCount(), multiLabel ? 0 : selected);
