@@ -300,6 +300,49 @@ std::function<void(QDialog*)> choosePagesThenPrint(const QString& queue, const Q
     };
 }
 
+// The operator who chooses the queue `queue`, or Print to File, ticks
+// Reverse in the print dialog, when `reverse`, and then does what `then`
+// does: the dialog sets its options anew for each printer chosen.
+std::function<void(QDialog*)> reverseThen(const QString& queue, bool reverse,
+                                          const std::function<void(QDialog*)>& then)
+{
+    return [=](QDialog* d) {
+        auto* printers = d->findChild<QComboBox*>(QStringLiteral("printers"));
+        auto* order = d->findChild<QCheckBox*>(QStringLiteral("reverse"));
+        if (!qobject_cast<QPrintDialog*>(d) || !printers || !order)
+            return; // left open: the case fails
+        const int i = queue.isEmpty() ? printers->count() - 1 : printers->findText(queue);
+        if (i < 0)
+            return;
+        printers->setCurrentIndex(i);
+        order->setChecked(reverse);
+        then(d);
+    };
+}
+
+// Whether the kept page setup's margins are `margins`, in points.
+bool keptMargins(const QMarginsF& margins)
+{
+    const QStringList kept =
+        QUrlQuery(modGlobals::strPrinterSetupString).queryItemValue(QStringLiteral("margins")).split(u',');
+    const qreal want[] = {margins.left(), margins.top(), margins.right(), margins.bottom()};
+    if (kept.size() != 4)
+        return false;
+    for (int i = 0; i < 4; ++i)
+        if (qAbs(kept.at(i).toDouble() - want[i]) > 0.01)
+            return false;
+    return true;
+}
+
+// Runs `program` with `arguments`; its output, or why it failed.
+QString run(const QString& program, const QStringList& arguments, bool* ok)
+{
+    QProcess p;
+    p.start(program, arguments);
+    *ok = p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError());
+}
+
 // What the job the scheduler recorded says, attribute by attribute, as
 // ipptool shows the values.
 using JobAttributes = QMap<QString, QString>;
@@ -490,9 +533,10 @@ class TestCupsPrint : public QObject {
 
     // The job of the last print, as the scheduler recorded it.
     JobAttributes m_job;
-    // The page-set the next print's job must carry: the odd or even pages
-    // chosen in the dialog, counted among the job's pages.
-    QString m_pageSet = QStringLiteral("all");
+    // How far a page setup's margins move the sheet from its default place.
+    QPointF m_sheetMoved;
+    // What the last Multi-Label run through the queue printed.
+    PdfText m_lastRun;
 
     // Prints the selection with the real print dialog, on which `operate`
     // plays the operator at each of `dialogs` dialogs, and waits for the
@@ -522,7 +566,9 @@ class TestCupsPrint : public QObject {
         QCOMPARE(jobs.size(), 1);
         m_job = jobAttributes(jobs.first(), m_dir.path());
         QVERIFY2(m_job.contains(QStringLiteral("job-printer-uri")), "the job's attributes could not be read back");
-        const QStringList changing = sheetChangingOptions(m_job, m_pageSet);
+        // The program itself leaves out the pages not chosen: every page of
+        // the job prints.
+        const QStringList changing = sheetChangingOptions(m_job, QStringLiteral("all"));
         QVERIFY2(changing.isEmpty(), qPrintable(QStringLiteral("the job carries ") + changing.join(u' ')));
         const QStringList pdfs = QDir(pdfDir()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
         QVERIFY2(pdfs.size() == 1, qPrintable(pdfs.join(u' ') + QStringLiteral(" in ") + pdfDir()));
@@ -644,6 +690,7 @@ class TestCupsPrint : public QObject {
             return;
         QCOMPARE(list()->SelCount(), 0);
         const PdfText text = readPdf(pdf);
+        m_lastRun = text;
         const int first = 2 * (row - 1) + column - 1;
         const int pages = (first + count - 1) / 10 + 1;
         QCOMPARE(text.pages, pages);
@@ -655,7 +702,8 @@ class TestCupsPrint : public QObject {
     // label `first` (0 for row 1, column 1): the words counted, not read.
     // Every page upright. `printed` names the page of the run that each
     // page of the PDF is, where they are not the same; the labels of the
-    // run's other pages are not there; a page named 0 is blank.
+    // run's other pages are not there; a page named 0 is blank. The labels
+    // are where the sheet is, `m_sheetMoved` from its default place.
     void onTheirLabels(const PdfText& text, const QStringList& labels, int first, QList<int> printed = {})
     {
         if (printed.isEmpty())
@@ -668,7 +716,7 @@ class TestCupsPrint : public QObject {
             int label = -1;
             for (int i = 0; i < labels.size() && label < 0; ++i) {
                 const int slot = first + i;
-                if (printed.value(w.page - 1) == slot / 10 + 1 && inside(labelRect(slot % 10 / 2 + 1, slot % 2 + 1), w))
+                if (printed.value(w.page - 1) == slot / 10 + 1 && inside(labelRect(slot % 10 / 2 + 1, slot % 2 + 1).translated(m_sheetMoved), w))
                     label = i;
             }
             QVERIFY2(label >= 0, qPrintable(describe(w)));
@@ -707,7 +755,7 @@ private slots:
     void init()
     {
         initSession();
-        m_pageSet = QStringLiteral("all");
+        m_sheetMoved = QPointF();
     }
     void cleanup()
     {
@@ -1164,8 +1212,8 @@ private slots:
         QTest::newRow("queue, pages 1 to 1") << letter << 1 << 1 << 0 << 1 << QList<int>{1};
         QTest::newRow("queue, pages 1 to 2") << letter << 1 << 2 << 0 << 1 << QList<int>{1, 2};
         QTest::newRow("queue, pages 2 to 2, 2 copies") << letter << 2 << 2 << 0 << 2 << QList<int>{2, 2};
-        // The filters end the even pages of a run of two with a blank page.
-        QTest::newRow("queue, even pages") << letter << 0 << 0 << 2 << 1 << QList<int>{2, 0};
+        // The filters would end the even pages of a run of two with a blank page.
+        QTest::newRow("queue, even pages") << letter << 0 << 0 << 2 << 1 << QList<int>{2};
         QTest::newRow("queue, odd pages") << letter << 0 << 0 << 1 << 1 << QList<int>{1};
         QTest::newRow("queue, even pages of 2 to 2") << letter << 2 << 2 << 2 << 1 << QList<int>{2};
         QTest::newRow("queue, odd pages of 1 to 2") << letter << 1 << 2 << 1 << 1 << QList<int>{1};
@@ -1221,10 +1269,6 @@ private slots:
             QCOMPARE(list()->SelCount(), 10);
             return;
         } else {
-            // Counted among the job's pages, those of the range.
-            const bool turned = from > 0 && from % 2 == 0;
-            if (pageSet > 0)
-                m_pageSet = (pageSet == 1) != turned ? QStringLiteral("odd") : QStringLiteral("even");
             print(pdf, choosePagesThenPrint(queue, pdf, from, to, pageSet, copies, &lastPage), 1);
             if (QTest::currentTestFailed())
                 return;
@@ -1515,6 +1559,361 @@ private slots:
             return;
         QVERIFY(m_job.value(QStringLiteral("job-printer-uri")).endsWith(QLatin1String("/LetterQueue")));
         QVERIFY(!QFile::exists(pdf));
+    }
+
+    // A Multi-Label run of twelve from row 5, column 2: three pages, of one
+    // label, ten and one. Odd or Even Pages count among the run's pages,
+    // whatever page the range begins on; Reverse prints the pages chosen
+    // last page first. No blank page is added, and the job says that all
+    // its pages print, in its own order.
+    void pagesPrintAsChosen_data()
+    {
+        QTest::addColumn<QString>("queue"); // none: Print to File
+        QTest::addColumn<int>("from");      // none: 0
+        QTest::addColumn<int>("to");
+        QTest::addColumn<int>("pageSet"); // 1 odd, 2 even
+        QTest::addColumn<bool>("reverse");
+        QTest::addColumn<QList<int>>("printed"); // the run's page of each page printed, in order
+        const QString letter = QStringLiteral("LetterQueue");
+        QTest::newRow("queue, odd pages of 2 to 3") << letter << 2 << 3 << 1 << false << QList<int>{3};
+        QTest::newRow("queue, even pages of 2 to 3") << letter << 2 << 3 << 2 << false << QList<int>{2};
+        QTest::newRow("queue, even pages") << letter << 0 << 0 << 2 << false << QList<int>{2};
+        QTest::newRow("queue, reverse") << letter << 0 << 0 << 0 << true << QList<int>{3, 2, 1};
+        QTest::newRow("queue, reverse, pages 1 to 2") << letter << 1 << 2 << 0 << true << QList<int>{2, 1};
+        QTest::newRow("queue, reverse, odd pages") << letter << 0 << 0 << 1 << true << QList<int>{3, 1};
+        QTest::newRow("queue, reverse, odd pages of 2 to 3") << letter << 2 << 3 << 1 << true << QList<int>{3};
+        // A queue that prints the last page first unless the job says otherwise.
+        const QString reversing = QStringLiteral("ReverseOrderQueue");
+        QTest::newRow("queue of reverse order") << reversing << 0 << 0 << 0 << false << QList<int>{1, 2, 3};
+        QTest::newRow("queue of reverse order, reverse") << reversing << 0 << 0 << 0 << true << QList<int>{3, 2, 1};
+        QTest::newRow("file, reverse") << QString() << 0 << 0 << 0 << true << QList<int>{3, 2, 1};
+        QTest::newRow("file, reverse, pages 2 to 3") << QString() << 2 << 3 << 0 << true << QList<int>{3, 2};
+    }
+
+    void pagesPrintAsChosen()
+    {
+        QFETCH(QString, queue);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(int, pageSet);
+        QFETCH(bool, reverse);
+        QFETCH(QList<int>, printed);
+        Watchdog watchdog("pages and order chosen in the print dialog", 180);
+        const QStringList labels = multiLabelRun(12, 5, 2);
+        QCOMPARE(labels.size(), 12);
+        int lastPage = 0;
+        QString pdf;
+        if (queue.isEmpty()) {
+            pdf = m_dir.filePath(QStringLiteral("labels%1.pdf").arg(++m_files));
+            waitForQueue();
+            const QList<int> jobs = jobIds();
+            {
+                DialogOperator op(reverseThen(queue, reverse, choosePagesThenPrint(queue, pdf, from, to, pageSet, 1, &lastPage)));
+                modGlobals::PrintInfo();
+                QCOMPARE(op.met, 1);
+                QVERIFY(!op.leftOpen);
+            }
+            QCOMPARE(scripted().messages(), QStringList());
+            waitForQueue();
+            QCOMPARE(jobIds(), jobs);
+        } else {
+            print(pdf, reverseThen(queue, reverse, choosePagesThenPrint(queue, pdf, from, to, pageSet, 1, &lastPage)), 1);
+            if (QTest::currentTestFailed())
+                return;
+            QVERIFY(m_job.value(QStringLiteral("job-printer-uri")).endsWith(u'/' + queue));
+            QCOMPARE(m_job.value(QStringLiteral("outputorder")), QStringLiteral("normal"));
+        }
+        QCOMPARE(lastPage, 3);
+        QCOMPARE(list()->SelCount(), 0);
+        const PdfText text = readPdf(pdf);
+        QCOMPARE(text.pages, printed.size());
+        onTheirLabels(text, labels, 9, printed);
+    }
+
+    // Printers that reach less of the Letter paper than its edges (1" from
+    // every edge; a laser's 0.25" at the sides and 0.5" at top and bottom),
+    // chosen in the print dialog, also where it opens on another printer
+    // after a print there, and Print to File likewise: each label at its
+    // place on the paper, every word where it stands when printed the same
+    // way on the Letter queue, which reaches the whole paper.
+    void labelsAtTheirPlaceOnEveryPrinter_data()
+    {
+        QTest::addColumn<QString>("earlier"); // the printer of a print before; none: no print before
+        QTest::addColumn<QString>("queue");   // none: Print to File
+        QTest::addColumn<bool>("multiLabel");
+        const QString inch = QStringLiteral("InchMarginsQueue");
+        const QString laser = QStringLiteral("LaserMarginsQueue");
+        QTest::newRow("1 inch, a single label") << QString() << inch << false;
+        QTest::newRow("laser, a single label") << QString() << laser << false;
+        QTest::newRow("1 inch, a Multi-Label run of 12") << QString() << inch << true;
+        QTest::newRow("laser, a Multi-Label run of 12") << QString() << laser << true;
+        QTest::newRow("after 1 inch, laser") << inch << laser << false;
+        QTest::newRow("after laser, 1 inch") << laser << inch << false;
+        QTest::newRow("after 1 inch, a file") << inch << QString() << false;
+    }
+
+    void labelsAtTheirPlaceOnEveryPrinter()
+    {
+        QFETCH(QString, earlier);
+        QFETCH(QString, queue);
+        QFETCH(bool, multiLabel);
+        Watchdog watchdog("printers that reach less of the paper", 240);
+        const QString letter = QStringLiteral("LetterQueue");
+        PdfText reference;
+        PdfText printed;
+        if (multiLabel) {
+            printMultiLabelRun(chooseThenPrint(letter, QString()), 1);
+            reference = m_lastRun;
+            if (!QTest::currentTestFailed())
+                printMultiLabelRun(chooseThenPrint(queue, QString()), 1);
+            printed = m_lastRun;
+        } else {
+            open(3);
+            clickRow(list(), 1);
+            const QString label = modGlobals::strLabelText;
+            setPopups(2, 2);
+            // Printed on the queue, or into a file; the dialog must open on
+            // `shown`, where one is given.
+            const auto printOn = [&](const QString& on, const QString& shown) {
+                if (!on.isEmpty()) {
+                    QString opened;
+                    return printOneLabel(label, 3, QSizeF(612, 792), [&](QDialog* d) {
+                        if (auto* printers = d->findChild<QComboBox*>(QStringLiteral("printers")))
+                            opened = printers->currentText();
+                        if (shown.isEmpty() || opened == shown)
+                            chooseThenPrint(on, QString())(d);
+                    });
+                }
+                const QString pdf = m_dir.filePath(QStringLiteral("labels%1.pdf").arg(++m_files));
+                [&] {
+                    DialogOperator op(chooseThenPrint(QString(), pdf));
+                    modGlobals::PrintInfo();
+                    QCOMPARE(op.met, 1);
+                    QVERIFY(!op.leftOpen);
+                    QCOMPARE(scripted().messages(), QStringList());
+                }();
+                if (QTest::currentTestFailed())
+                    return PdfText();
+                const PdfText text = readPdf(pdf);
+                [&] { QCOMPARE(text.pages, 1); }();
+                if (!QTest::currentTestFailed())
+                    onTheirLabels(text, {label}, 3);
+                return text;
+            };
+            modGlobals::strLastPrinterName = letter;
+            reference = printOn(queue.isEmpty() ? QString() : letter, letter);
+            if (!earlier.isEmpty() && !QTest::currentTestFailed()) {
+                printOn(earlier, QString());
+                QCOMPARE(modGlobals::strLastPrinterName, earlier);
+            }
+            // The dialog opens on the printer of the print before, and the
+            // operator chooses another.
+            if (!QTest::currentTestFailed()) {
+                modGlobals::strLastPrinterName = earlier.isEmpty() ? letter : earlier;
+                printed = printOn(queue, modGlobals::strLastPrinterName);
+            }
+        }
+        if (QTest::currentTestFailed())
+            return;
+        if (!queue.isEmpty())
+            QVERIFY(m_job.value(QStringLiteral("job-printer-uri")).endsWith(u'/' + queue));
+        QCOMPARE(printed.words.size(), reference.words.size());
+        for (int i = 0; i < printed.words.size(); ++i) {
+            const QRectF a = printed.words.at(i).box;
+            const QRectF b = reference.words.at(i).box;
+            QVERIFY2(printed.words.at(i).page == reference.words.at(i).page && qAbs(a.left() - b.left()) < 0.5
+                         && qAbs(a.top() - b.top()) < 0.5,
+                     qPrintable(describe(printed.words.at(i)) + QStringLiteral(", on the Letter queue ")
+                                + describe(reference.words.at(i))));
+        }
+    }
+
+    // Margins set in Page Setup move every label by as much, on any printer,
+    // also below what the printer can reach, and to a file; the page setup
+    // keeps the margins chosen.
+    void pageSetupMarginsMoveEveryLabel_data()
+    {
+        QTest::addColumn<QString>("queue"); // none: Print to File
+        QTest::addColumn<QString>("shown"); // the printer the print dialog opens on; none: the default
+        QTest::addColumn<QMarginsF>("margins"); // in points
+        QTest::addColumn<bool>("multiLabel");
+        // Whole points, and whole in the dialog's millimetres and inches alike.
+        const QString inch = QStringLiteral("InchMarginsQueue");
+        const QMarginsF nearTheEdge(0, 36, 0, 0);
+        QTest::newRow("1 inch, a single label") << inch << QString() << nearTheEdge << false;
+        QTest::newRow("laser, a Multi-Label run of 12")
+            << QStringLiteral("LaserMarginsQueue") << QString() << QMarginsF(36, 0, 18, 18) << true;
+        QTest::newRow("file, from the 1 inch printer, a single label") << QString() << inch << nearTheEdge << false;
+    }
+
+    void pageSetupMarginsMoveEveryLabel()
+    {
+        QFETCH(QString, queue);
+        QFETCH(QString, shown);
+        QFETCH(QMarginsF, margins);
+        QFETCH(bool, multiLabel);
+        Watchdog watchdog("margins of a page setup", 180);
+        pageSetup([&](QDialog* d) {
+            auto* units = d->findChild<QComboBox*>(QStringLiteral("unitCombo"));
+            if (!units)
+                return Answer::LeaveOpen;
+            // In the unit the dialog shows.
+            const auto unit = units->currentData().value<QPageLayout::Unit>();
+            QPageLayout inUnit(QPageSize(QPageSize::Letter), QPageLayout::Portrait, margins, QPageLayout::Point);
+            inUnit.setUnits(unit);
+            const QMarginsF shown = inUnit.margins();
+            const QList<std::pair<const char*, qreal>> values{{"leftMargin", shown.left()},
+                                                               {"topMargin", shown.top()},
+                                                               {"rightMargin", shown.right()},
+                                                               {"bottomMargin", shown.bottom()}};
+            for (const auto& [name, value] : values) {
+                auto* side = d->findChild<QDoubleSpinBox*>(QString::fromLatin1(name));
+                if (!side)
+                    return Answer::LeaveOpen;
+                side->setValue(value);
+            }
+            return Answer::Ok;
+        });
+        QVERIFY2(keptMargins(margins), qPrintable(modGlobals::strPrinterSetupString));
+        m_sheetMoved = QPointF(margins.left() - 18, margins.top() - 18);
+        modGlobals::strLastPrinterName = shown;
+        if (multiLabel) {
+            printMultiLabelRun(chooseThenPrint(queue, QString()), 1);
+        } else {
+            open(3);
+            clickRow(list(), 1);
+            const QString label = modGlobals::strLabelText;
+            setPopups(3, 2);
+            if (queue.isEmpty()) {
+                const QString pdf = m_dir.filePath(QStringLiteral("labels%1.pdf").arg(++m_files));
+                {
+                    DialogOperator op(chooseThenPrint(QString(), pdf));
+                    modGlobals::PrintInfo();
+                    QCOMPARE(op.met, 1);
+                    QVERIFY(!op.leftOpen);
+                }
+                QCOMPARE(scripted().messages(), QStringList());
+                const PdfText text = readPdf(pdf);
+                QCOMPARE(text.pages, 1);
+                onTheirLabels(text, {label}, 5);
+                return;
+            }
+            printOneLabel(label, 5, QSizeF(612, 792), chooseThenPrint(queue, QString()));
+        }
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(m_job.value(QStringLiteral("job-printer-uri")).endsWith(u'/' + queue));
+        // Kept as chosen, after the print too.
+        QVERIFY2(keptMargins(margins), qPrintable(modGlobals::strPrinterSetupString));
+    }
+
+    // A queue that refuses the job, or one deleted while the print dialog
+    // was open: the message names the printer and gives the scheduler's
+    // reason, nothing prints, and a Multi-Label run keeps its selection. A
+    // queue that holds the job or is stopped takes it: no message, and the
+    // run ends as after any print.
+    void refusedPrintIsTold_data()
+    {
+        QTest::addColumn<QString>("queue");
+        QTest::addColumn<bool>("deleted"); // while the print dialog is open
+        QTest::addColumn<bool>("multiLabel");
+        QTest::addColumn<QString>("reason"); // the scheduler's; none: the job is taken
+        QTest::addColumn<QString>("state");  // of the job taken
+        const QString rejecting = QStringLiteral("Destination \"RejectingQueue\" is not accepting jobs.");
+        const QString gone = QStringLiteral("The printer or class does not exist.");
+        QTest::newRow("rejecting, a single label") << QStringLiteral("RejectingQueue") << false << false << rejecting
+                                                   << QString();
+        QTest::newRow("rejecting, a Multi-Label run of 10")
+            << QStringLiteral("RejectingQueue") << false << true << rejecting << QString();
+        QTest::newRow("deleted, a single label") << QStringLiteral("VanishingQueue") << true << false << gone
+                                                 << QString();
+        QTest::newRow("deleted, a Multi-Label run of 10")
+            << QStringLiteral("VanishingQueue") << true << true << gone << QString();
+        QTest::newRow("holding, a Multi-Label run of 10")
+            << QStringLiteral("HoldingQueue") << false << true << QString() << QStringLiteral("pending-held");
+        QTest::newRow("stopped, a Multi-Label run of 10")
+            << QStringLiteral("StoppedQueue") << false << true << QString() << QStringLiteral("pending");
+    }
+
+    void refusedPrintIsTold()
+    {
+        QFETCH(QString, queue);
+        QFETCH(bool, deleted);
+        QFETCH(bool, multiLabel);
+        QFETCH(QString, reason);
+        QFETCH(QString, state);
+        Watchdog watchdog("a print the scheduler refuses", 180);
+        bool ok = false;
+        if (deleted) {
+            // A queue of its own, made like the Letter one.
+            const QString device = run(QStringLiteral("lpstat"), {QStringLiteral("-v"), QStringLiteral("LetterQueue")},
+                                       &ok).section(QStringLiteral(": "), 1).trimmed();
+            QVERIFY2(ok && !device.isEmpty(), qPrintable(device));
+            const QString made = run(QStringLiteral("lpadmin"),
+                                     {QStringLiteral("-p"), queue, QStringLiteral("-E"), QStringLiteral("-v"), device,
+                                      QStringLiteral("-P"), QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd")},
+                                     &ok);
+            QVERIFY2(ok, qPrintable(made));
+        }
+        if (multiLabel) {
+            QCOMPARE(multiLabelRun(10, 5, 1).size(), 10);
+        } else {
+            open(3);
+            clickRow(list(), 1);
+            setPopups(1, 1);
+        }
+        const int selected = list()->SelCount();
+        waitForQueue();
+        for (const QString& f : QDir(pdfDir()).entryList(QDir::Files))
+            QVERIFY(QFile::remove(pdfDir() + u'/' + f));
+        const QList<int> before = jobIds();
+        QString deleting;
+        {
+            DialogOperator op([&](QDialog* d) {
+                auto* printers = d->findChild<QComboBox*>(QStringLiteral("printers"));
+                const int i = printers ? printers->findText(queue) : -1;
+                if (!qobject_cast<QPrintDialog*>(d) || i < 0)
+                    return; // left open: the case fails
+                printers->setCurrentIndex(i);
+                if (deleted) {
+                    bool gone = false;
+                    deleting = run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), queue}, &gone);
+                    if (gone)
+                        deleting.clear();
+                    else
+                        deleting += QStringLiteral(" (lpadmin -x failed)");
+                }
+                pressPrint(d);
+            });
+            modGlobals::PrintInfo();
+            QCOMPARE(op.met, 1);
+            QVERIFY(!op.leftOpen);
+        }
+        QList<int> jobs = jobIds();
+        for (int id : before)
+            jobs.removeAll(id);
+        // The job a queue took and keeps goes before anything is checked:
+        // the next case waits for the queues to be empty.
+        const JobAttributes job = jobs.isEmpty() ? JobAttributes() : jobAttributes(jobs.first(), m_dir.path());
+        for (int id : jobs) {
+            const QString cancelled = run(QStringLiteral("cancel"), {QString::number(id)}, &ok);
+            QVERIFY2(ok, qPrintable(cancelled));
+        }
+        QVERIFY2(deleting.isEmpty(), qPrintable(deleting));
+        if (reason.isEmpty()) {
+            QCOMPARE(scripted().messages(), QStringList());
+            QCOMPARE(jobs.size(), 1);
+            QVERIFY(job.value(QStringLiteral("job-printer-uri")).endsWith(u'/' + queue));
+            QCOMPARE(job.value(QStringLiteral("job-state")), state);
+            QCOMPARE(list()->SelCount(), multiLabel ? 0 : selected);
+            return;
+        }
+        QCOMPARE(scripted().messages(),
+                 QStringList{QStringLiteral("Could not print on the printer \"%1\": %2").arg(queue, reason)});
+        QCOMPARE(jobs, QList<int>());
+        waitForQueue();
+        QCOMPARE(QDir(pdfDir()).entryList(QDir::Files), QStringList());
+        QCOMPARE(list()->SelCount(), selected);
     }
 };
 

@@ -363,6 +363,58 @@ private slots:
         }
     }
 
+    // Reverse chosen in the print dialog, to a file: the pages chosen come
+    // last page first, each with its own label, a blank page chosen too.
+    void realTargetPrintsLastPageFirst_data()
+    {
+        QTest::addColumn<int>("from"); // none: 0
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QList<int>>("printed"); // the run's page of each page of the PDF; 0 for the blank one
+        QTest::newRow("4 pages") << 0 << 0 << QList<int>{0, 3, 2, 1};
+        QTest::newRow("4 pages, 2 to 3") << 2 << 3 << QList<int>{3, 2};
+    }
+
+    void realTargetPrintsLastPageFirst()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QList<int>, printed);
+        if (!havePoppler())
+            QSKIP("pdftotext and pdftoppm (poppler-utils) are needed");
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("labels.pdf"));
+        PrinterSetup setup;
+        const auto doc = labelDocument();
+        scripted().printAnswers.push_back([&](QPrinter& printer) {
+            printToPdf(pdf)(printer);
+            printer.setPageOrder(QPrinter::LastPageFirst);
+            if (from > 0) {
+                printer.setPrintRange(QPrinter::PageRange);
+                printer.setFromTo(from, to);
+            }
+            return true;
+        });
+        PrinterPrintTarget target;
+        QVERIFY(target.Open(setup, 4));
+        // Each page's label lower down the page than the last; page 4 blank.
+        for (int page = 1; page <= 4; ++page) {
+            if (page > 1)
+                target.NewPage();
+            if (page < 4)
+                LabelSheet::DrawLabel(target, *doc, 5, 100 * page);
+        }
+        QVERIFY(target.End());
+        const PdfText text = readPdf(pdf);
+        QCOMPARE(text.pages, printed.size());
+        for (int i = 0; i < printed.size(); ++i) {
+            const QList<PdfWord> words = text.onPage(i + 1);
+            QCOMPARE(words.size(), printed[i] ? 17 : 0);
+            if (printed[i])
+                QVERIFY2(qAbs(words.first().box.top() - onDefaultPage(QPointF(5, 100 * printed[i])).y()) < 1.5,
+                         qPrintable(QStringLiteral("page %1: the label at %2").arg(i + 1).arg(words.first().box.top())));
+        }
+    }
+
     // Grayscale chosen in the print dialog for a PDF: the red call prints grey.
     void grayscalePrintsNoColour()
     {

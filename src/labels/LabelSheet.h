@@ -2,8 +2,9 @@
 // The 8253 label sheet: two columns by five rows of labels per page, the
 // origin of each label slot, the Centered Print position and the order in
 // which a run of labels fills the slots. Pure arithmetic, no widgets.
-// All positions are points (1/72 inch) from the top-left corner of the page's
-// printable area: with the default 18-pt margins they land on the labels.
+// All positions are points (1/72 inch) from the sheet's origin, the page
+// setup's margins from the paper's corner: with the default 18-pt margins
+// they land on the labels.
 #include <QList>
 #include <QString>
 #include <QtGlobal>

@@ -15,6 +15,10 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
+#include <cups/cups.h>
+
+#include <vector>
+
 namespace {
 PrintTarget::Factory& factory()
 {
@@ -136,6 +140,44 @@ QString printerFailure(const QPrinter& printer, const QString& reason)
     return QStringLiteral("Could not print on the printer \"%1\": %2").arg(printer.printerName(), reason);
 }
 
+// The scheduler's reason for refusing the last request of this thread;
+// empty when it took it (to print, hold or queue a job).
+QString cupsRefusal()
+{
+    if (cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE)
+        return QString();
+    const QString reason = QString::fromUtf8(cupsLastErrorString()).trimmed();
+    return reason.isEmpty() ? QString::fromUtf8(ippErrorString(cupsLastError())) : reason;
+}
+
+// Asks the scheduler about the queue `name`; its reason where it cannot
+// answer for it. The thread's last CUPS answer is then this one, not one
+// left from an earlier call.
+QString askQueue(const QString& name)
+{
+    char uri[HTTP_MAX_URI];
+    // Qt submits to the queue, not to an instance of it.
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s",
+                     name.section(u'/', 0, 0).toUtf8().constData());
+    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-state");
+    ippDelete(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
+    return cupsRefusal();
+}
+
+// Why the job just submitted on this thread was refused; empty when the
+// scheduler took it. A queue that is gone says so, where libcups gives
+// only the error of the call that failed.
+QString jobRefusal(const QString& name)
+{
+    const QString refusal = cupsRefusal();
+    if (refusal.isEmpty())
+        return refusal;
+    const QString queue = askQueue(name);
+    return queue.isEmpty() ? refusal : queue;
+}
+
 QString noPagesChosen(const PrinterSetup& setup, int pages)
 {
     if (pages == 1)
@@ -191,9 +233,18 @@ void PrintTarget::setFactory(Factory f)
 struct PrinterPrintTarget::Job {
     QPrinter* printer = nullptr;
     const PrinterSetup* setup = nullptr; // says which pages print
+    QPointF origin;          // the sheet's origin on the paper, in points
     int page = 1;            // the page of the run being drawn
     bool printing = false;   // that page is among the pages chosen
     bool pageTaken = false;  // the job has begun, on a page of the run
+    // Last page first: the blocks of each page chosen are kept, and drawn
+    // at the end, the last page's first.
+    bool lastPageFirst = false;
+    struct Block {
+        std::unique_ptr<QTextDocument> doc;
+        qreal x, y, width, height;
+    };
+    std::vector<std::vector<Block>> pages;
     std::unique_ptr<CheckedSaveFile> file; // Print to File, whole or not at all
     std::unique_ptr<QPdfWriter> pdf; // writes into `file`
     QPagedPaintDevice* device = nullptr; // the printer or the PDF writer
@@ -214,8 +265,9 @@ bool PrinterPrintTarget::Open(PrinterSetup& setup, int pages)
     m_failure.clear();
     QPrinter& printer = setup.printer();
     // The page in force for the run: the print dialog chooses the printer,
-    // not the paper, though Qt's puts the queue's default paper in its place.
-    const QPageLayout page = printer.pageLayout();
+    // not the paper, though Qt's puts the queue's default paper in its place,
+    // nor the margins, which it raises to the printer's minimum.
+    const QPageLayout page = setup.Page();
     if (!Dialogs::get().PrintDialog(printer, pages))
         return false;
     setup.HoldPage(page);
@@ -227,10 +279,13 @@ bool PrinterPrintTarget::Open(PrinterSetup& setup, int pages)
                                                                    : printerFailure(printer, reason);
         return false;
     }
-    // The label origins are measured from the printable area.
-    printer.setFullPage(false);
+    // The sheet is drawn from the paper's corner, its origin at the page
+    // setup's margins, whatever part of the paper the printer can reach:
+    // what falls outside it is the printer's to clip.
+    printer.setFullPage(true);
     auto job = std::make_unique<Job>();
     job->printer = &printer;
+    job->origin = QPointF(setup.Margins().left(), setup.Margins().top());
     if (printer.outputFormat() == QPrinter::PdfFormat) {
         const QString path = printer.outputFileName();
         job->file = std::make_unique<CheckedSaveFile>(path);
@@ -240,7 +295,8 @@ bool PrinterPrintTarget::Open(PrinterSetup& setup, int pages)
         }
         job->pdf = std::make_unique<QPdfWriter>(job->file.get());
         job->pdf->setResolution(printer.resolution());
-        job->pdf->setPageLayout(printer.pageLayout());
+        job->pdf->setPageLayout(QPageLayout(printer.pageLayout().pageSize(), QPageLayout::Portrait, QMarginsF(),
+                                            QPageLayout::Point));
         job->pdf->setPdfVersion(printer.pdfVersion());
         job->pdf->setTitle(printer.docName());
         job->pdf->setCreator(printer.creator());
@@ -250,11 +306,14 @@ bool PrinterPrintTarget::Open(PrinterSetup& setup, int pages)
         job->device = &printer;
     }
     job->setup = &setup;
+    job->lastPageFirst = setup.LastPageFirst();
     // A job begun is sent when it ends, blank or not: it begins with the
     // first page chosen, which may come later in the run.
     job->printing = setup.PrintsPage(1);
     if (job->printing && !begin(*job))
         return false;
+    if (job->printing && job->lastPageFirst)
+        job->pages.emplace_back();
     m_job = std::move(job);
     return true;
 }
@@ -282,8 +341,17 @@ void PrinterPrintTarget::DrawBlock(const QTextDocument& doc, qreal x, qreal y, q
 {
     if (!m_job || !m_job->painter.isActive() || !m_job->printing)
         return;
-    QPagedPaintDevice& device = *m_job->device;
-    QPainter& p = m_job->painter;
+    if (m_job->lastPageFirst) {
+        m_job->pages.back().push_back({std::unique_ptr<QTextDocument>(doc.clone()), x, y, width, height});
+        return;
+    }
+    draw(*m_job, doc, x, y, width, height);
+}
+
+void PrinterPrintTarget::draw(Job& job, const QTextDocument& doc, qreal x, qreal y, qreal width, qreal height)
+{
+    QPagedPaintDevice& device = *job.device;
+    QPainter& p = job.painter;
     const qreal sx = device.logicalDpiX() / 72.0;
     const qreal sy = device.logicalDpiY() / 72.0;
 
@@ -294,7 +362,7 @@ void PrinterPrintTarget::DrawBlock(const QTextDocument& doc, qreal x, qreal y, q
     // already printer-sized text once more).
     std::unique_ptr<QTextDocument> copy(doc.clone());
     pixelSizesToPoints(*copy);
-    if (m_job->grey)
+    if (job.grey)
         coloursToGrey(*copy);
     copy->documentLayout()->setPaintDevice(&device);
     copy->setDocumentMargin(0);
@@ -310,7 +378,7 @@ void PrinterPrintTarget::DrawBlock(const QTextDocument& doc, qreal x, qreal y, q
 
     p.save();
     p.resetTransform();
-    p.translate(x * sx, y * sy);
+    p.translate((job.origin.x() + x) * sx, (job.origin.y() + y) * sy);
     // Clips to the block: nothing reaches the page outside it.
     copy->drawContents(&p, QRectF(0, 0, width * sx, height * sy));
     p.restore();
@@ -325,15 +393,21 @@ void PrinterPrintTarget::NewPage()
     m_job->printing = m_job->setup->PrintsPage(++m_job->page);
     if (!m_job->printing)
         return;
-    if (!m_job->pageTaken) {
+    if (m_job->lastPageFirst)
+        m_job->pages.emplace_back();
+    if (!m_job->pageTaken)
         begin(*m_job);
-        return;
-    }
-    if (!m_job->device->newPage()) {
-        const QString reason = QStringLiteral("a new page could not be begun");
-        m_failure = m_job->file ? fileFailure(m_job->printer->outputFileName(), reason)
-                                : printerFailure(*m_job->printer, reason);
-    }
+    else if (!m_job->lastPageFirst)
+        newPage(*m_job);
+}
+
+bool PrinterPrintTarget::newPage(Job& job)
+{
+    if (job.device->newPage())
+        return true;
+    const QString reason = QStringLiteral("a new page could not be begun");
+    m_failure = job.file ? fileFailure(job.printer->outputFileName(), reason) : printerFailure(*job.printer, reason);
+    return false;
 }
 
 bool PrinterPrintTarget::End()
@@ -346,6 +420,20 @@ bool PrinterPrintTarget::End()
     if (m_failure.isEmpty() && !job->pageTaken)
         m_failure = job->file ? fileFailure(printer.outputFileName(), noPagesChosen(*job->setup, job->page))
                               : printerFailure(printer, noPagesChosen(*job->setup, job->page));
+    if (m_failure.isEmpty() && job->painter.isActive()) {
+        for (auto page = job->pages.rbegin(); page != job->pages.rend(); ++page) {
+            if (page != job->pages.rbegin() && !newPage(*job))
+                break;
+            for (const Job::Block& b : *page)
+                draw(*job, *b.doc, b.x, b.y, b.width, b.height);
+        }
+    }
+    // The CUPS engine submits the job as the painter ends, and keeps the
+    // scheduler's answer from the program: libcups keeps it for the thread.
+    // Asked first, the queue's answer stands in for a submission not made.
+    const bool submits = !job->file && m_failure.isEmpty() && job->painter.isActive();
+    if (submits)
+        askQueue(printer.printerName());
     const bool ended = job->painter.isActive() && job->painter.end();
     if (job->file) {
         const QString path = printer.outputFileName();
@@ -361,6 +449,8 @@ bool PrinterPrintTarget::End()
     } else if (m_failure.isEmpty()) {
         if (!ended)
             m_failure = printerFailure(printer, QStringLiteral("the print job could not be finished"));
+        else if (const QString refusal = submits ? jobRefusal(printer.printerName()) : QString(); !refusal.isEmpty())
+            m_failure = printerFailure(printer, refusal);
         else if (printer.printerState() == QPrinter::Error)
             m_failure = printerFailure(printer, QStringLiteral("the printer reported an error"));
         else if (printer.printerState() == QPrinter::Aborted)

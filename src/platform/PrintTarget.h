@@ -1,7 +1,8 @@
 #pragma once
 // A print job as the print routines see it: the print dialog opens it or not,
-// blocks of styled text are drawn at positions in points from the top-left
-// corner of the page's printable area, pages are begun, and the job ends.
+// blocks of styled text are drawn at positions in points from the sheet's
+// origin (the page setup's margins from the paper's corner), pages are
+// begun, and the job ends.
 // A job that cannot begin or cannot be finished says why. The real target
 // draws on the printer of a PrinterSetup; tests install a recording one
 // through the factory.
@@ -58,7 +59,9 @@ public:
 // point) into point sizes of the same number, for laying out on paper.
 void pixelSizesToPoints(QTextDocument& doc);
 
-// Draws on a QPrinter, in points from the printable area. Print to File is
+// Draws on a QPrinter from the paper's corner, whatever part of the paper
+// the printer reaches, the pages chosen in the order chosen; a job the
+// scheduler refuses fails with its reason. Print to File is
 // written through a CheckedSaveFile: the PDF appears whole or
 // not at all, also on a disk that fills at its last bytes, and a failed write
 // reports the system's reason, which QPrinter's own PDF output would swallow.
@@ -78,6 +81,9 @@ private:
     struct Job;
     // Begins the job's painter; false, with the failure, when it cannot.
     bool begin(Job& job);
+    // Begins the job's next page; false, with the failure, when it cannot.
+    bool newPage(Job& job);
+    static void draw(Job& job, const QTextDocument& doc, qreal x, qreal y, qreal width, qreal height);
     std::unique_ptr<Job> m_job;
     QString m_failure;
 };

@@ -101,26 +101,62 @@ QStringList ppdOneSidedUpright(const QString& queue)
     return out;
 }
 
+// The printer as chosen: a queue or a file.
+QString chosen(const QPrinter& printer)
+{
+    return printer.outputFormat() == QPrinter::PdfFormat ? u'>' + printer.outputFileName() : printer.printerName();
+}
+
+// Margins as a page setup dialog shows them: to within its last digit.
+bool sameMargins(const QMarginsF& a, const QMarginsF& b)
+{
+    constexpr double slack = 0.05; // points
+    return qAbs(a.left() - b.left()) < slack && qAbs(a.top() - b.top()) < slack
+        && qAbs(a.right() - b.right()) < slack && qAbs(a.bottom() - b.bottom()) < slack;
+}
+
 } // namespace
 
 PrinterSetup::PrinterSetup() : m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
-    // The margins are asked for explicitly: the labels are placed from the
-    // printable area, so a driver's or the locale's default must not move them.
-    const QMarginsF margins(DefaultMargin, DefaultMargin, DefaultMargin, DefaultMargin);
+    // The margins are asked for explicitly: the labels are placed from them,
+    // so a driver's or the locale's default must not move them.
     QPageSize letter(QPageSize::Letter);
     if (const QPageSize own = printersPage(*m_printer, letter); own.isValid())
         letter = own;
-    place(*m_printer, QPageLayout(letter, QPageLayout::Portrait, margins, QPageLayout::Point));
+    placePage(QPageLayout(letter, QPageLayout::Portrait, m_margins, QPageLayout::Point));
 }
 
 PrinterSetup::~PrinterSetup() = default;
+
+void PrinterSetup::placePage(const QPageLayout& layout)
+{
+    m_margins = layout.margins(QPageLayout::Point);
+    place(*m_printer, layout);
+    m_placed = m_printer->pageLayout().margins(QPageLayout::Point);
+    m_placedOn = chosen(*m_printer);
+}
+
+QMarginsF PrinterSetup::Margins() const
+{
+    const QMarginsF now = m_printer->pageLayout().margins(QPageLayout::Point);
+    return sameMargins(now, m_placed) || chosen(*m_printer) != m_placedOn ? m_margins : now;
+}
+
+QPageLayout PrinterSetup::Page() const
+{
+    QPageLayout page = m_printer->pageLayout();
+    page.setUnits(QPageLayout::Point);
+    page.setMinimumMargins(QMarginsF(0, 0, 0, 0));
+    page.setMargins(Margins());
+    return page;
+}
 
 QString PrinterSetup::SetupString() const
 {
     const QPageLayout layout = m_printer->pageLayout();
     const QPageSize size = layout.pageSize();
-    const QMarginsF m = layout.margins(QPageLayout::Point);
+    const QMarginsF m = Margins();
     QUrlQuery q;
     q.addQueryItem(QStringLiteral("printer"), QString::fromUtf8(QUrl::toPercentEncoding(m_printer->printerName())));
     q.addQueryItem(QStringLiteral("paper"), size.key());
@@ -168,7 +204,7 @@ void PrinterSetup::SetSetupString(const QString& setup)
     const QPageLayout::Orientation orientation =
         q.queryItemValue(QStringLiteral("orientation")) == QLatin1String("landscape") ? QPageLayout::Landscape
                                                                                      : QPageLayout::Portrait;
-    QMarginsF margins = m_printer->pageLayout().margins(QPageLayout::Point);
+    QMarginsF margins = Margins();
     const QStringList parts = q.queryItemValue(QStringLiteral("margins")).split(QLatin1Char(','));
     if (parts.size() == 4) {
         double v[4];
@@ -190,7 +226,7 @@ void PrinterSetup::SetSetupString(const QString& setup)
     layout.setUnits(QPageLayout::Point);
     layout.setMinimumMargins(QMarginsF(0, 0, 0, 0));
     layout.setMargins(margins);
-    m_printer->setPageLayout(layout);
+    placePage(layout);
 }
 
 void PrinterSetup::HoldPage(const QPageLayout& page)
@@ -199,9 +235,13 @@ void PrinterSetup::HoldPage(const QPageLayout& page)
     // setup keeps its paper and margins, not its turn.
     QPageLayout layout = page;
     layout.setOrientation(QPageLayout::Portrait);
-    place(*m_printer, layout);
+    placePage(layout);
     // The CUPS engine turns the printer's duplex into the job's sides option.
     m_printer->setDuplex(QPrinter::DuplexNone);
+    // The pages come last first as drawn so; the printer must not turn them
+    // round once more.
+    m_lastPageFirst = m_printer->pageOrder() == QPrinter::LastPageFirst;
+    m_printer->setPageOrder(QPrinter::FirstPageFirst);
     m_pageSet = PageSet::All;
     if (!onQueue(*m_printer))
         return;
@@ -223,17 +263,21 @@ void PrinterSetup::HoldPage(const QPageLayout& page)
     QPrintEngine* engine = m_printer->printEngine();
     const QStringList options = engine->property(CupsOptions).toStringList();
     QStringList kept;
-    bool pageSet = false;
+    // The dialog counts odd and even among the pages of its range: where the
+    // range begins on an even page, it has turned the operator's choice round.
+    const QPageRanges ranges = m_printer->pageRanges();
+    const bool turned =
+        m_printer->printRange() == QPrinter::PageRange && !ranges.isEmpty() && ranges.firstPage() % 2 == 0;
     for (int i = 0; i + 1 < options.size(); i += 2) {
         const QString& name = options.at(i);
-        if (!replaced.contains(name, Qt::CaseInsensitive))
+        const bool pageSet = name.compare(QLatin1String("page-set"), Qt::CaseInsensitive) == 0;
+        if (!replaced.contains(name, Qt::CaseInsensitive) && !pageSet
+            && name.compare(QLatin1String("outputorder"), Qt::CaseInsensitive) != 0)
             kept << name << options.at(i + 1);
-        if (name.compare(QLatin1String("page-set"), Qt::CaseInsensitive) == 0) {
-            pageSet = true;
-            if (options.at(i + 1).compare(QLatin1String("odd"), Qt::CaseInsensitive) == 0)
-                m_pageSet = PageSet::Odd;
-            else if (options.at(i + 1).compare(QLatin1String("even"), Qt::CaseInsensitive) == 0)
-                m_pageSet = PageSet::Even;
+        if (pageSet) {
+            const bool odd = options.at(i + 1).compare(QLatin1String("odd"), Qt::CaseInsensitive) == 0;
+            if (odd || options.at(i + 1).compare(QLatin1String("even"), Qt::CaseInsensitive) == 0)
+                m_pageSet = odd != turned ? PageSet::Odd : PageSet::Even;
         }
     }
     // Said, not left out: the scheduler fills in what the job leaves out from
@@ -267,10 +311,10 @@ void PrinterSetup::HoldPage(const QPageLayout& page)
          << (collate ? QStringLiteral("separate-documents-collated-copies")
                      : QStringLiteral("separate-documents-uncollated-copies"));
     kept << ppdOneSidedUpright(m_printer->printerName());
-    // The odd or even pages chosen in the dialog stay: the dialog counts
-    // them among the pages of the job, which are those of its range.
-    if (!pageSet)
-        kept << QStringLiteral("page-set") << QStringLiteral("all");
+    // The program prints only the odd or even pages chosen, in the order
+    // chosen: the filters would pad an odd or even set with a blank page.
+    kept << QStringLiteral("page-set") << QStringLiteral("all");
+    kept << QStringLiteral("outputorder") << QStringLiteral("normal");
     if (const QPageSize own = printersPage(*m_printer, layout.pageSize()); own.isValid()) {
         kept << QStringLiteral("PageSize") << own.key();
     } else if (layout.pageSize().isValid()) {
@@ -283,16 +327,18 @@ void PrinterSetup::HoldPage(const QPageLayout& page)
 
 bool PrinterSetup::PrintsPage(int page) const
 {
+    if ((m_pageSet == PageSet::Odd && page % 2 == 0) || (m_pageSet == PageSet::Even && page % 2 != 0))
+        return false;
     const QPageRanges ranges = m_printer->pageRanges();
     return m_printer->printRange() != QPrinter::PageRange || ranges.isEmpty() || ranges.contains(page);
 }
 
 bool PrinterSetup::PrintsAny(int pages) const
 {
-    int printed = 0;
-    for (int p = 1; p <= pages && printed < 2; ++p)
-        printed += PrintsPage(p);
-    return printed >= (m_pageSet == PageSet::Even ? 2 : 1);
+    for (int p = 1; p <= pages; ++p)
+        if (PrintsPage(p))
+            return true;
+    return false;
 }
 
 QString PrinterSetup::PagesChosen() const
@@ -311,9 +357,7 @@ QString PrinterSetup::PagesChosen() const
         return (parts.size() == 1 && !pagesText.contains(u' ') ? QStringLiteral("page ") : QStringLiteral("pages "))
             + pagesText;
     }
-    // As the operator chose them: odd and even among the run's pages.
-    const bool turned = range && ranges.firstPage() % 2 == 0;
-    const bool odd = (m_pageSet == PageSet::Odd) != turned;
-    const QString set = odd ? QStringLiteral("the odd pages") : QStringLiteral("the even pages");
+    const QString set =
+        m_pageSet == PageSet::Odd ? QStringLiteral("the odd pages") : QStringLiteral("the even pages");
     return parts.isEmpty() ? set : set + QStringLiteral(" of ") + pagesText;
 }

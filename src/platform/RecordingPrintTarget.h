@@ -1,7 +1,7 @@
 #pragma once
 // A print target that draws nothing and records every job: whether the print
 // dialog opened it, each block with its page, origin (points from the
-// printable area, as drawn), size, text and character formats, the pages
+// sheet's origin, as drawn), size, text and character formats, the pages
 // begun and the end. It never fails. For tests only.
 #include "PrintTarget.h"
 

@@ -27,7 +27,7 @@ struct PdfText {
     const PdfWord* find(const QString& text) const;
 };
 
-// Where a position in points from the printable area lands on the default
+// Where a position in points from the sheet's origin lands on the default
 // page (its 18-pt margins), in points from the paper's edge.
 QPointF onDefaultPage(QPointF origin);
 QRectF onDefaultPage(QRectF block);
