@@ -379,6 +379,111 @@ private slots:
         QCOMPARE(list()->Cell(0, 0), QStringLiteral("KA9NEW"));
     }
 
+    // A sync tool or a restore writes a newer copy over the log in place:
+    // over its old bytes, cut to length at the end (dd conv=notrunc, then
+    // truncate), or cut to nothing first and then written (truncate -s 0,
+    // then dd). The newer copy is the log changed by the logging program:
+    // every third call changed in place (the same pages), every third QSO
+    // deleted (the same length), the same then VACUUMed (shorter), or QSOs
+    // added (longer). Written a quarter of the way through the reads of a
+    // refill, whatever SQLite finds wrong or not, the refill's rows would be
+    // a blend of the two files: it fails with the cause and the list keeps
+    // what it showed; the next keystroke lists the newer copy's rows. Written
+    // between two keystrokes, the keystroke lists the newer copy at once.
+    void writtenOverInPlace_data()
+    {
+        QTest::addColumn<QString>("journal");
+        QTest::addColumn<QString>("newer");
+        QTest::addColumn<bool>("cutFirst");
+        QTest::addColumn<bool>("duringRefill");
+        for (const char* journal : {"delete", "wal"}) {
+            for (const char* newer : {"same shape", "same length", "shorter", "longer"}) {
+                QTest::addRow("%s, %s, written over", journal, newer) << journal << newer << false << true;
+                QTest::addRow("%s, %s, cut first", journal, newer) << journal << newer << true << true;
+            }
+            QTest::addRow("%s, same length, between keystrokes", journal)
+                << journal << "same length" << false << false;
+            QTest::addRow("%s, same shape, between keystrokes", journal) << journal << "same shape" << false << false;
+        }
+    }
+
+    void writtenOverInPlace()
+    {
+        QFETCH(QString, journal);
+        QFETCH(QString, newer);
+        QFETCH(bool, cutFirst);
+        QFETCH(bool, duringRefill);
+        const QString folder = newFolder();
+        const QString log = folder + QStringLiteral("/log.sql");
+        const QString copy = folder + QStringLiteral("/newer.sql");
+        DemoLog::Options o;
+        o.count = 20000;
+        QVERIFY(DemoLog::write(log, o));
+        if (journal == QLatin1String("wal"))
+            QVERIFY(execSql(log, {QStringLiteral("PRAGMA journal_mode = WAL")}));
+        QVERIFY(QFile::copy(log, copy));
+        QStringList change;
+        if (newer == QLatin1String("same shape"))
+            change << QStringLiteral("UPDATE qso_table SET call = replace(call, 'A', 'Q') WHERE pk % 3 = 0");
+        else if (newer == QLatin1String("longer"))
+            change << QStringLiteral("INSERT INTO qso_table (call, qso_start, rx_frequency, mode, rst_sent) SELECT "
+                                     "'A' || call, qso_start + 1, rx_frequency, mode, rst_sent FROM qso_table "
+                                     "WHERE pk % 2 = 0");
+        else
+            change << QStringLiteral("DELETE FROM qso_table WHERE pk % 3 = 0");
+        if (newer == QLatin1String("shorter"))
+            change << QStringLiteral("VACUUM");
+        QVERIFY(execSql(copy, change));
+        const qint64 size = QFileInfo(log).size();
+        const qint64 newerSize = QFileInfo(copy).size();
+        QVERIFY(newer == QLatin1String("shorter")  ? newerSize < size
+                : newer == QLatin1String("longer") ? newerSize > size
+                                                   : newerSize == size);
+        const QString write = QStringLiteral("dd if=\"$1\" of=\"$2\" bs=65536 conv=notrunc status=none");
+        const QStringList command{
+            QStringLiteral("-c"),
+            cutFirst ? QStringLiteral("truncate -s 0 \"$2\" && ") + write
+                     : write + QStringLiteral(" && truncate -s \"$(stat -c %s \"$1\")\" \"$2\""),
+            QStringLiteral("sync"), copy, log};
+
+        LogReads reads; // before the program connects, so that its log is watched
+        QVERIFY(openMainWindow(log));
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(list()->ListCount(), 20000);
+        const QStringList shown = calls();
+        const int pages = int(size / 4096);
+        QVERIFY(pages > 200);
+        bool changed = false;
+        if (duringRefill)
+            reads.arm(pages / 4, [&] { changed = run(QStringLiteral("sh"), command); });
+        else
+            changed = run(QStringLiteral("sh"), command);
+
+        QLineEdit* field = winMain()->txtCall();
+        {
+            Watchdog guard(("keystroke on a log written over: " + newer).toStdString());
+            field->setText(QStringLiteral("a"));
+        }
+        QVERIFY(changed);
+        QCOMPARE(QFileInfo(log).size(), newerSize);
+        if (duringRefill) {
+            QVERIFY(reads.fired);
+            QCOMPARE(scripted().log(),
+                     QStringList{QStringLiteral("msg:Error in SQL String in UpdateListBox: ") + kSearch +
+                                 QStringLiteral("\n\n") + SQLiteDatabase::plainCause(SQLITE_IOERR_SHORT_READ)});
+            QCOMPARE(calls(), shown);
+            scripted().clear();
+            Watchdog guard(("keystroke after a log was written over: " + newer).toStdString());
+            field->setText(QStringLiteral("a1"));
+        }
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(calls(), freshCalls(copy, field->text()));
+        QVERIFY(!calls().isEmpty());
+        field->setText(QString());
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(calls(), freshCalls(copy, QString()));
+    }
+
     // A log in WAL mode that the logging program (a real sqlite3 shell) holds
     // open, with QSOs it wrote still in the WAL, not checkpointed. Another
     // program cuts the log's -shm to nothing (truncate): between two
