@@ -484,6 +484,46 @@ private slots:
         QCOMPARE(calls(), freshCalls(copy, QString()));
     }
 
+    // A log in WAL mode, open in the program, which has listed it a few
+    // times. The logging program (a real sqlite3 shell) adds a QSO and
+    // closes; then it starts again and adds another. The program's
+    // connection holds a lock on the log all the while, so the first
+    // logging program, closing, leaves the WAL and its index to the
+    // connection still reading them, and every keystroke lists each new QSO.
+    void loggingProgramRestartedWhileOpen()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
+            QSKIP("the sqlite3 shell is needed");
+        QString log, shm;
+        QVERIFY(walLog(&log, &shm));
+        QVERIFY(openMainWindow(log));
+        QCOMPARE(list()->ListCount(), 30000);
+        QLineEdit* field = winMain()->txtCall();
+        field->setText(QStringLiteral("a"));
+        field->setText(QString());
+        QCOMPARE(list()->ListCount(), 30000);
+
+        {
+            Shell first(log);
+            QVERIFY(first.run(addQso(QStringLiteral("KA9ONE"), 1)));
+            first.close();
+        }
+        field->setText(QStringLiteral("a"));
+        field->setText(QString());
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(list()->ListCount(), 30001);
+        QCOMPARE(list()->Cell(0, 0), QStringLiteral("KA9ONE"));
+
+        Shell next(log);
+        QVERIFY(next.run(addQso(QStringLiteral("KA9TWO"), 2)));
+        field->setText(QStringLiteral("a"));
+        field->setText(QString());
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(list()->ListCount(), 30002);
+        QCOMPARE(list()->Cell(0, 0), QStringLiteral("KA9TWO"));
+        QCOMPARE(calls(), freshCalls(log, QString()));
+    }
+
     // A log in WAL mode that the logging program (a real sqlite3 shell) holds
     // open, with QSOs it wrote still in the WAL, not checkpointed. Another
     // program cuts the log's -shm to nothing (truncate): between two
