@@ -30,6 +30,7 @@
 #include <memory>
 #include <sqlite3.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace testsupport;
@@ -482,6 +483,74 @@ private slots:
         field->setText(QString());
         QCOMPARE(scripted().log(), QStringList());
         QCOMPARE(calls(), freshCalls(copy, QString()));
+    }
+
+    // A log in WAL mode that the logging program (a real sqlite3 shell) holds
+    // open, with 3,000 QSOs it added still in the WAL. A quarter of the way
+    // through the reads of a refill, the logging program checkpoints: SQLite
+    // copies the QSOs into the log under the refill, which lists them with
+    // the rest and says nothing. Or another program writes a copy of the log
+    // from before them over it in place: the refill says so and keeps the
+    // list.
+    void writtenDuringRefillInWalMode_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("checkpoint by the logging program") << "checkpoint";
+        QTest::newRow("written over by another program") << "written over";
+    }
+
+    void writtenDuringRefillInWalMode()
+    {
+        QFETCH(QString, change);
+        if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
+            QSKIP("the sqlite3 shell is needed");
+        QString log, shm;
+        QVERIFY(walLog(&log, &shm));
+        const QString older = QFileInfo(log).absolutePath() + QStringLiteral("/older.sql");
+        QVERIFY(QFile::copy(log, older));
+        LogReads reads;
+        QVERIFY(openMainWindow(log));
+        QCOMPARE(list()->ListCount(), 30000);
+        const QStringList shown = calls();
+
+        Shell writer(log);
+        QVERIFY(writer.run(QStringLiteral(
+            "PRAGMA wal_autocheckpoint = 0; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+            "3000) INSERT INTO qso_table (call, qso_start, rx_frequency, mode, rst_sent) SELECT 'KA9W' || i, "
+            "1900000000 + i, 14.074, 'FT8', '-05' FROM n;")));
+        QVERIFY(QFileInfo(log + QStringLiteral("-wal")).size() > 100000);
+        const QByteArray name = QFile::encodeName(log);
+        struct stat before {};
+        QCOMPARE(::stat(name.constData(), &before), 0);
+        bool changed = false;
+        reads.arm(int(QFileInfo(log).size() / 4096 / 4), [&] {
+            changed = change == QLatin1String("checkpoint")
+                          ? writer.run(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE);"))
+                          : run(QStringLiteral("dd"), {QStringLiteral("if=") + older, QStringLiteral("of=") + log,
+                                                       QStringLiteral("bs=65536"), QStringLiteral("conv=notrunc"),
+                                                       QStringLiteral("status=none")});
+        });
+        QLineEdit* field = winMain()->txtCall();
+        {
+            Watchdog guard(("keystroke while the log is written: " + change).toStdString());
+            field->setText(QStringLiteral("a"));
+        }
+        QVERIFY(reads.fired);
+        QVERIFY(changed);
+        // The log's file itself was written while the refill read it.
+        struct stat after {};
+        QCOMPARE(::stat(name.constData(), &after), 0);
+        QVERIFY(after.st_mtim.tv_sec != before.st_mtim.tv_sec || after.st_mtim.tv_nsec != before.st_mtim.tv_nsec);
+        if (change == QLatin1String("checkpoint")) {
+            QCOMPARE(scripted().log(), QStringList());
+            QCOMPARE(calls(), freshCalls(log, QStringLiteral("a")));
+            QVERIFY(calls().contains(QStringLiteral("KA9W1")));
+        } else {
+            QCOMPARE(scripted().log(),
+                     QStringList{QStringLiteral("msg:Error in SQL String in UpdateListBox: ") + kSearch +
+                                 QStringLiteral("\n\n") + SQLiteDatabase::plainCause(SQLITE_IOERR_SHORT_READ)});
+            QCOMPARE(calls(), shown);
+        }
     }
 
     // A log in WAL mode, open in the program, which has listed it a few
