@@ -387,7 +387,8 @@ private slots:
     // every third call changed in place (the same pages), every third QSO
     // deleted (the same length), the same then VACUUMed (shorter), or QSOs
     // added (longer). Written a quarter of the way through the reads of a
-    // refill, whatever SQLite finds wrong or not, the refill's rows would be
+    // refill (through the map, or without one, every page read into the
+    // cache), whatever SQLite finds wrong or not, the refill's rows would be
     // a blend of the two files: it fails with the cause and the list keeps
     // what it showed; the next keystroke lists the newer copy's rows. Written
     // between two keystrokes, the keystroke lists the newer copy at once.
@@ -397,14 +398,21 @@ private slots:
         QTest::addColumn<QString>("newer");
         QTest::addColumn<bool>("cutFirst");
         QTest::addColumn<bool>("duringRefill");
+        QTest::addColumn<bool>("mapped");
         for (const char* journal : {"delete", "wal"}) {
             for (const char* newer : {"same shape", "same length", "shorter", "longer"}) {
-                QTest::addRow("%s, %s, written over", journal, newer) << journal << newer << false << true;
-                QTest::addRow("%s, %s, cut first", journal, newer) << journal << newer << true << true;
+                QTest::addRow("%s, %s, written over", journal, newer) << journal << newer << false << true << true;
+                QTest::addRow("%s, %s, cut first", journal, newer) << journal << newer << true << true << true;
             }
+            QTest::addRow("%s, same shape, written over, no map", journal)
+                << journal << "same shape" << false << true << false;
+            QTest::addRow("%s, same length, cut first, no map", journal)
+                << journal << "same length" << true << true << false;
             QTest::addRow("%s, same length, between keystrokes", journal)
-                << journal << "same length" << false << false;
-            QTest::addRow("%s, same shape, between keystrokes", journal) << journal << "same shape" << false << false;
+                << journal << "same length" << false << false << true;
+            QTest::addRow("%s, same shape, between keystrokes", journal)
+                << journal << "same shape" << false << false << true;
+            QTest::addRow("%s, longer, between keystrokes", journal) << journal << "longer" << false << false << true;
         }
     }
 
@@ -414,6 +422,7 @@ private slots:
         QFETCH(QString, newer);
         QFETCH(bool, cutFirst);
         QFETCH(bool, duringRefill);
+        QFETCH(bool, mapped);
         const QString folder = newFolder();
         const QString log = folder + QStringLiteral("/log.sql");
         const QString copy = folder + QStringLiteral("/newer.sql");
@@ -422,6 +431,15 @@ private slots:
         QVERIFY(DemoLog::write(log, o));
         if (journal == QLatin1String("wal"))
             QVERIFY(execSql(log, {QStringLiteral("PRAGMA journal_mode = WAL")}));
+        // Before the program connects, so that its log is watched.
+        LogReads reads(mapped ? LogReads::Mapped : LogReads::Unmapped);
+        QVERIFY(openMainWindow(log));
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(list()->ListCount(), 20000);
+        const QStringList shown = calls();
+        // The logging program adds a QSO: the refill reads the log anew, not
+        // from the cache. The newer copy is made from the log as it is then.
+        QVERIFY(execSql(log, {addQso(QStringLiteral("KA9NEW"), 1), QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")}));
         QVERIFY(QFile::copy(log, copy));
         QStringList change;
         if (newer == QLatin1String("same shape"))
@@ -446,12 +464,6 @@ private slots:
             cutFirst ? QStringLiteral("truncate -s 0 \"$2\" && ") + write
                      : write + QStringLiteral(" && truncate -s \"$(stat -c %s \"$1\")\" \"$2\""),
             QStringLiteral("sync"), copy, log};
-
-        LogReads reads; // before the program connects, so that its log is watched
-        QVERIFY(openMainWindow(log));
-        QCOMPARE(scripted().log(), QStringList());
-        QCOMPARE(list()->ListCount(), 20000);
-        const QStringList shown = calls();
         const int pages = int(size / 4096);
         QVERIFY(pages > 200);
         bool changed = false;

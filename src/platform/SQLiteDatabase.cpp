@@ -97,6 +97,12 @@ void RecordSet::step()
             m_errorCause = SQLiteDatabase::plainCause(code);
         }
     }
+    // Written over under the statement: opened afresh, as after a cut. The
+    // WAL index of a log in WAL mode tells of the old file (its size in
+    // pages among it), and a connection opened when no other program has
+    // the log open builds it anew.
+    if (m_errorCode == SQLITE_IOERR_SHORT_READ && m_owner)
+        m_owner->m_reopen = true;
     release();
 }
 
@@ -607,8 +613,16 @@ std::unique_ptr<RecordSet> SQLiteDatabase::SQLSelect(const QString& sql, const Q
     if (m_reopen && !reopen())
         return nullptr;
     // What the cache holds of a file that has changed since is read afresh.
-    if (m_watch && m_watch->begin())
-        sqlite3_db_release_memory(m_db);
+    // The WAL index of a log in WAL mode may tell of the file as it was
+    // before another program wrote over it (its count of the log's pages
+    // among it): a connection opened anew builds it from the files when no
+    // other program has the log open.
+    if (m_watch && m_watch->begin()) {
+        if (!m_watch->headerAtStart.wal)
+            sqlite3_db_release_memory(m_db);
+        else if (!reopen())
+            return nullptr;
+    }
     const qint64 logBytes = m_watch ? logSizeOf(m_watch->path, m_watch->headerAtStart) : 0;
     // The page size of the log as it is now: another file may have been put in its place.
     if (m_readSettings)
