@@ -30,6 +30,7 @@
 #include <memory>
 #include <sqlite3.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace testsupport;
@@ -411,6 +412,231 @@ private slots:
         QCOMPARE(list()->ListCount(), 30001);
         QCOMPARE(calls(), freshCalls(log, QString()));
         QCOMPARE(list()->Cell(0, 0), QStringLiteral("KA9NEW"));
+    }
+
+    // A sync tool or a restore writes a newer copy over the log in place:
+    // over its old bytes, cut to length at the end (dd conv=notrunc, then
+    // truncate), or cut to nothing first and then written (truncate -s 0,
+    // then dd). The newer copy is the log changed by the logging program:
+    // every third call changed in place (the same pages), every third QSO
+    // deleted (the same length), the same then VACUUMed (shorter), or QSOs
+    // added (longer). Written a quarter of the way through the reads of a
+    // refill (through the map, or without one, every page read into the
+    // cache), whatever SQLite finds wrong or not, the refill's rows would be
+    // a blend of the two files: it fails with the cause and the list keeps
+    // what it showed; the next keystroke lists the newer copy's rows. Written
+    // between two keystrokes, the keystroke lists the newer copy at once.
+    void writtenOverInPlace_data()
+    {
+        QTest::addColumn<QString>("journal");
+        QTest::addColumn<QString>("newer");
+        QTest::addColumn<bool>("cutFirst");
+        QTest::addColumn<bool>("duringRefill");
+        QTest::addColumn<bool>("mapped");
+        for (const char* journal : {"delete", "wal"}) {
+            for (const char* newer : {"same shape", "same length", "shorter", "longer"}) {
+                QTest::addRow("%s, %s, written over", journal, newer) << journal << newer << false << true << true;
+                QTest::addRow("%s, %s, cut first", journal, newer) << journal << newer << true << true << true;
+            }
+            QTest::addRow("%s, same shape, written over, no map", journal)
+                << journal << "same shape" << false << true << false;
+            QTest::addRow("%s, same length, cut first, no map", journal)
+                << journal << "same length" << true << true << false;
+            QTest::addRow("%s, same length, between keystrokes", journal)
+                << journal << "same length" << false << false << true;
+            QTest::addRow("%s, same shape, between keystrokes", journal)
+                << journal << "same shape" << false << false << true;
+            QTest::addRow("%s, longer, between keystrokes", journal) << journal << "longer" << false << false << true;
+        }
+    }
+
+    void writtenOverInPlace()
+    {
+        QFETCH(QString, journal);
+        QFETCH(QString, newer);
+        QFETCH(bool, cutFirst);
+        QFETCH(bool, duringRefill);
+        QFETCH(bool, mapped);
+        const QString folder = newFolder();
+        const QString log = folder + QStringLiteral("/log.sql");
+        const QString copy = folder + QStringLiteral("/newer.sql");
+        DemoLog::Options o;
+        o.count = 20000;
+        QVERIFY(DemoLog::write(log, o));
+        if (journal == QLatin1String("wal"))
+            QVERIFY(execSql(log, {QStringLiteral("PRAGMA journal_mode = WAL")}));
+        // Before the program connects, so that its log is watched.
+        LogReads reads(mapped ? LogReads::Mapped : LogReads::Unmapped);
+        QVERIFY(openMainWindow(log));
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(list()->ListCount(), 20000);
+        const QStringList shown = calls();
+        // The logging program adds a QSO: the refill reads the log anew, not
+        // from the cache. The newer copy is made from the log as it is then.
+        QVERIFY(execSql(log, {addQso(QStringLiteral("KA9NEW"), 1), QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")}));
+        QVERIFY(QFile::copy(log, copy));
+        QStringList change;
+        if (newer == QLatin1String("same shape"))
+            change << QStringLiteral("UPDATE qso_table SET call = replace(call, 'A', 'Q') WHERE pk % 3 = 0");
+        else if (newer == QLatin1String("longer"))
+            change << QStringLiteral("INSERT INTO qso_table (call, qso_start, rx_frequency, mode, rst_sent) SELECT "
+                                     "'A' || call, qso_start + 1, rx_frequency, mode, rst_sent FROM qso_table "
+                                     "WHERE pk % 2 = 0");
+        else
+            change << QStringLiteral("DELETE FROM qso_table WHERE pk % 3 = 0");
+        if (newer == QLatin1String("shorter"))
+            change << QStringLiteral("VACUUM");
+        QVERIFY(execSql(copy, change));
+        const qint64 size = QFileInfo(log).size();
+        const qint64 newerSize = QFileInfo(copy).size();
+        QVERIFY(newer == QLatin1String("shorter")  ? newerSize < size
+                : newer == QLatin1String("longer") ? newerSize > size
+                                                   : newerSize == size);
+        const QString write = QStringLiteral("dd if=\"$1\" of=\"$2\" bs=65536 conv=notrunc status=none");
+        const QStringList command{
+            QStringLiteral("-c"),
+            cutFirst ? QStringLiteral("truncate -s 0 \"$2\" && ") + write
+                     : write + QStringLiteral(" && truncate -s \"$(stat -c %s \"$1\")\" \"$2\""),
+            QStringLiteral("sync"), copy, log};
+        const int pages = int(size / 4096);
+        QVERIFY(pages > 200);
+        bool changed = false;
+        if (duringRefill)
+            reads.arm(pages / 4, [&] { changed = run(QStringLiteral("sh"), command); });
+        else
+            changed = run(QStringLiteral("sh"), command);
+
+        QLineEdit* field = winMain()->txtCall();
+        {
+            Watchdog guard(("keystroke on a log written over: " + newer).toStdString());
+            field->setText(QStringLiteral("a"));
+        }
+        QVERIFY(changed);
+        QCOMPARE(QFileInfo(log).size(), newerSize);
+        if (duringRefill) {
+            QVERIFY(reads.fired);
+            QCOMPARE(scripted().log(),
+                     QStringList{QStringLiteral("msg:Error in SQL String in UpdateListBox: ") + kSearch +
+                                 QStringLiteral("\n\n") + SQLiteDatabase::plainCause(SQLITE_IOERR_SHORT_READ)});
+            QCOMPARE(calls(), shown);
+            scripted().clear();
+            Watchdog guard(("keystroke after a log was written over: " + newer).toStdString());
+            field->setText(QStringLiteral("a1"));
+        }
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(calls(), freshCalls(copy, field->text()));
+        QVERIFY(!calls().isEmpty());
+        field->setText(QString());
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(calls(), freshCalls(copy, QString()));
+    }
+
+    // A log in WAL mode that the logging program (a real sqlite3 shell) holds
+    // open, with 3,000 QSOs it added still in the WAL. A quarter of the way
+    // through the reads of a refill, the logging program checkpoints: SQLite
+    // copies the QSOs into the log under the refill, which lists them with
+    // the rest and says nothing. Or another program writes a copy of the log
+    // from before them over it in place: the refill says so and keeps the
+    // list.
+    void writtenDuringRefillInWalMode_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("checkpoint by the logging program") << "checkpoint";
+        QTest::newRow("written over by another program") << "written over";
+    }
+
+    void writtenDuringRefillInWalMode()
+    {
+        QFETCH(QString, change);
+        if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
+            QSKIP("the sqlite3 shell is needed");
+        QString log, shm;
+        QVERIFY(walLog(&log, &shm));
+        const QString older = QFileInfo(log).absolutePath() + QStringLiteral("/older.sql");
+        QVERIFY(QFile::copy(log, older));
+        LogReads reads;
+        QVERIFY(openMainWindow(log));
+        QCOMPARE(list()->ListCount(), 30000);
+        const QStringList shown = calls();
+
+        Shell writer(log);
+        QVERIFY(writer.run(QStringLiteral(
+            "PRAGMA wal_autocheckpoint = 0; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+            "3000) INSERT INTO qso_table (call, qso_start, rx_frequency, mode, rst_sent) SELECT 'KA9W' || i, "
+            "1900000000 + i, 14.074, 'FT8', '-05' FROM n;")));
+        QVERIFY(QFileInfo(log + QStringLiteral("-wal")).size() > 100000);
+        const QByteArray name = QFile::encodeName(log);
+        struct stat before {};
+        QCOMPARE(::stat(name.constData(), &before), 0);
+        bool changed = false;
+        reads.arm(int(QFileInfo(log).size() / 4096 / 4), [&] {
+            changed = change == QLatin1String("checkpoint")
+                          ? writer.run(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE);"))
+                          : run(QStringLiteral("dd"), {QStringLiteral("if=") + older, QStringLiteral("of=") + log,
+                                                       QStringLiteral("bs=65536"), QStringLiteral("conv=notrunc"),
+                                                       QStringLiteral("status=none")});
+        });
+        QLineEdit* field = winMain()->txtCall();
+        {
+            Watchdog guard(("keystroke while the log is written: " + change).toStdString());
+            field->setText(QStringLiteral("a"));
+        }
+        QVERIFY(reads.fired);
+        QVERIFY(changed);
+        // The log's file itself was written while the refill read it.
+        struct stat after {};
+        QCOMPARE(::stat(name.constData(), &after), 0);
+        QVERIFY(after.st_mtim.tv_sec != before.st_mtim.tv_sec || after.st_mtim.tv_nsec != before.st_mtim.tv_nsec);
+        if (change == QLatin1String("checkpoint")) {
+            QCOMPARE(scripted().log(), QStringList());
+            QCOMPARE(calls(), freshCalls(log, QStringLiteral("a")));
+            QVERIFY(calls().contains(QStringLiteral("KA9W1")));
+        } else {
+            QCOMPARE(scripted().log(),
+                     QStringList{QStringLiteral("msg:Error in SQL String in UpdateListBox: ") + kSearch +
+                                 QStringLiteral("\n\n") + SQLiteDatabase::plainCause(SQLITE_IOERR_SHORT_READ)});
+            QCOMPARE(calls(), shown);
+        }
+    }
+
+    // A log in WAL mode, open in the program, which has listed it a few
+    // times. The logging program (a real sqlite3 shell) adds a QSO and
+    // closes; then it starts again and adds another. The program's
+    // connection holds a lock on the log all the while, so the first
+    // logging program, closing, leaves the WAL and its index to the
+    // connection still reading them, and every keystroke lists each new QSO.
+    void loggingProgramRestartedWhileOpen()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
+            QSKIP("the sqlite3 shell is needed");
+        QString log, shm;
+        QVERIFY(walLog(&log, &shm));
+        QVERIFY(openMainWindow(log));
+        QCOMPARE(list()->ListCount(), 30000);
+        QLineEdit* field = winMain()->txtCall();
+        field->setText(QStringLiteral("a"));
+        field->setText(QString());
+        QCOMPARE(list()->ListCount(), 30000);
+
+        {
+            Shell first(log);
+            QVERIFY(first.run(addQso(QStringLiteral("KA9ONE"), 1)));
+            first.close();
+        }
+        field->setText(QStringLiteral("a"));
+        field->setText(QString());
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(list()->ListCount(), 30001);
+        QCOMPARE(list()->Cell(0, 0), QStringLiteral("KA9ONE"));
+
+        Shell next(log);
+        QVERIFY(next.run(addQso(QStringLiteral("KA9TWO"), 2)));
+        field->setText(QStringLiteral("a"));
+        field->setText(QString());
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(list()->ListCount(), 30002);
+        QCOMPARE(list()->Cell(0, 0), QStringLiteral("KA9TWO"));
+        QCOMPARE(calls(), freshCalls(log, QString()));
     }
 
     // A log in WAL mode that the logging program (a real sqlite3 shell) holds

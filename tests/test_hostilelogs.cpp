@@ -830,8 +830,10 @@ private slots:
         LogWriter writer(log);
         bool armed = false;
         bool locked = false;
+        // At the first statement that takes a read lock on the log once armed:
+        // the lookup's, taken before the lookup's own first step.
         statements.onStatement = [&](const QString& sql) {
-            if (armed && !locked && sql == ListQueries::tableNameQuery())
+            if (armed && !locked && sql == QLatin1String("PRAGMA schema_version"))
                 locked = writer.run("BEGIN EXCLUSIVE");
         };
         QStringList shown;

@@ -2,11 +2,13 @@
 
 #include "SQLiteDatabase.h"
 
+#include <cstddef>
 #include <cstring>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -36,17 +38,37 @@ quint32 bigEndian32(const unsigned char* p)
     return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
 }
 
+// The first `n` bytes of the file at `path`, read through SQLite's unix file
+// system. The process holds POSIX locks on the log (a statement's, and in
+// WAL mode the connection's own for as long as it is open), and closing any
+// descriptor of a file drops every such lock the process holds on it: a
+// writer could then change the log under a statement, or the logging
+// program, closing, take the log for unread and delete its WAL. SQLite keeps
+// a descriptor closed under a lock open until the lock goes. Its open only
+// takes regular files (SQLiteFileGuard).
+bool readHead(const QByteArray& path, unsigned char* out, int n)
+{
+    sqlite3_vfs* vfs = sqlite3_vfs_find("unix");
+    if (!vfs)
+        return false;
+    std::vector<std::max_align_t> space((size_t(vfs->szOsFile) + sizeof(std::max_align_t) - 1) /
+                                        sizeof(std::max_align_t));
+    auto* file = reinterpret_cast<sqlite3_file*>(space.data());
+    QByteArray name = path;
+    name.append('\0'); // a database's name ends in two NULs: no URI parameters follow
+    int flags = 0;
+    const int rc = vfs->xOpen(vfs, name.constData(), file, SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_DB, &flags);
+    const bool read = rc == SQLITE_OK && file->pMethods->xRead(file, out, n, 0) == SQLITE_OK;
+    if (file->pMethods)
+        file->pMethods->xClose(file);
+    return read;
+}
+
 LogHeader headerOf(const QByteArray& path)
 {
     LogHeader h;
-    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return h;
     unsigned char b[100] = {};
-    struct stat st {};
-    const bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::pread(fd, b, sizeof b, 0) == ssize_t(sizeof b);
-    ::close(fd);
-    if (!read || std::memcmp(b, "SQLite format 3", 16) != 0)
+    if (!readHead(path, b, int(sizeof b)) || std::memcmp(b, "SQLite format 3", 16) != 0)
         return h;
     const qint64 size = (qint64(b[16]) << 8) | b[17];
     h.pageSize = size == 1 ? 65536 : size;
@@ -59,6 +81,37 @@ LogHeader headerOf(const QByteArray& path)
     if (pages > 0 && bigEndian32(b + 92) == h.changeCounter)
         h.pages = pages;
     return h;
+}
+
+// The WAL index's header and checkpoint counts, read from SQLite's own map
+// of the -shm (a descriptor of it, closed, would drop the read lock held
+// there). Not valid while a writer is changing the header: its two copies
+// differ then.
+WalMarks walMarksOf(sqlite3* db)
+{
+    WalMarks m;
+    sqlite3_file* file = nullptr;
+    if (!db || sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods || file->pMethods->iVersion < 2 || !file->pMethods->xShmMap)
+        return m;
+    void volatile* region = nullptr;
+    const int rc = file->pMethods->xShmMap(file, 0, 32768, 0, &region);
+    if ((rc != SQLITE_OK && rc != SQLITE_READONLY) || !region)
+        return m;
+    // Two copies of the 48-byte header, then nBackfill at byte 96 and
+    // nBackfillAttempted at byte 128, in the machine's byte order.
+    const auto* words = static_cast<const volatile quint32*>(region);
+    quint32 header[24];
+    for (int i = 0; i < 24; ++i)
+        header[i] = words[i];
+    const auto* bytes = static_cast<const volatile unsigned char*>(region);
+    if (std::memcmp(header, header + 12, 48) != 0 || header[0] != 3007000 || bytes[12] == 0)
+        return m;
+    m.frames = header[4];
+    m.backfilled = words[24];
+    m.attempted = words[32];
+    m.valid = true;
+    return m;
 }
 
 // The bytes a file really holds: its allocated blocks, no more than its length.
@@ -87,7 +140,58 @@ bool LogFileWatch::begin()
     const bool stale = dropCache || !(atStart == seen);
     seen = atStart;
     dropCache = false;
+    locked = false;
     return stale;
+}
+
+bool LogFileWatch::holding(sqlite3* db)
+{
+    atLock = markOf(path);
+    headerAtLock = headerOf(path);
+    walAtLock = headerAtLock.wal ? walMarksOf(db) : WalMarks{};
+    locked = true;
+    if (atLock == atStart && headerAtLock.changeCounter == headerAtStart.changeCounter)
+        return true;
+    atStart = seen = atLock;
+    headerAtStart = headerAtLock;
+    return false;
+}
+
+bool LogFileWatch::changedWhileHeld(const FileMark& now, sqlite3* db) const
+{
+    // A file moved in at the path, or the log deleted, leaves the file read
+    // whole; the next refill says that it moved.
+    if (!locked || !now.sameFile(atLock))
+        return false;
+    const LogHeader header = headerOf(path);
+    if (now == atLock && header.valid == headerAtLock.valid && header.changeCounter == headerAtLock.changeCounter)
+        return false;
+    if (!headerAtLock.valid || !headerAtLock.wal)
+        return true; // under the statement's shared lock
+    const WalMarks wal = walMarksOf(db);
+    if (!walAtLock.valid || !wal.valid)
+        return false;
+    if (walAtLock.frames == walAtLock.backfilled)
+        return true; // nothing a checkpoint could copy
+    // A checkpoint that began before the lock may still be copying: then
+    // the count it set out to copy is ahead of the count copied.
+    return walAtLock.attempted == walAtLock.backfilled && wal.backfilled == walAtLock.backfilled &&
+           wal.attempted == walAtLock.attempted;
+}
+
+int LogFileWatch::ended(sqlite3* db)
+{
+    const FileMark now = markOf(path);
+    const bool changed = changedWhileHeld(now, db);
+    locked = false;
+    if (!changed) {
+        succeeded();
+        return 0;
+    }
+    // The rows are a blend of two files: what the cache holds goes too.
+    seen = now;
+    dropCache = true;
+    return SQLITE_IOERR_SHORT_READ;
 }
 
 void LogFileWatch::cut()
@@ -107,12 +211,14 @@ bool LogFileWatch::shortenedBySQLite(const LogHeader& now, qint64 size, quint32 
     return now.valid && now.pages > 0 && now.pages * now.pageSize <= size && qint32(now.changeCounter - before) > 0;
 }
 
-int LogFileWatch::failed(int code)
+int LogFileWatch::failed(int code, sqlite3* db)
 {
     const FileMark now = markOf(path);
     const bool changed = !(now == atStart);
+    const bool changedWhileRead = changedWhileHeld(now, db);
+    locked = false;
     seen = now;
-    if (changed || isReadFault(code))
+    if (changed || changedWhileRead || isReadFault(code))
         dropCache = true;
     // A lock, a bound the statement reached, a log that needs recovery (a
     // writer that died in a change that shrank it) or a side file that
@@ -121,6 +227,8 @@ int LogFileWatch::failed(int code)
     if (!now.sameFile(atStart) || SQLiteDatabase::isBusy(code) || primary == SQLITE_INTERRUPT ||
         primary == SQLITE_NOMEM || primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN)
         return code;
+    if (changedWhileRead)
+        return SQLITE_IOERR_SHORT_READ;
     const bool shorterNow = now.size < atStart.size;
     const bool shorterSince = now.size < goodSize;
     if (!shorterNow && !shorterSince && !(changed && isReadFault(code)))

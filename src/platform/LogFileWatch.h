@@ -6,6 +6,8 @@
 #include <QtGlobal>
 #include <sys/types.h>
 
+struct sqlite3;
+
 // The file as stat() sees it; equal marks: no program has written to it,
 // cut it or put another file in its place in between.
 struct FileMark {
@@ -31,6 +33,17 @@ struct LogHeader {
     qint64 pages = -1; // -1: not counted in the header
 };
 
+// What the WAL index (the -shm) of a log in WAL mode says of its
+// checkpoints: the frames in the WAL, how many of them have been copied into
+// the log, and how many a checkpoint set out to copy, which SQLite raises
+// before it writes the first page of a checkpoint into the log.
+struct WalMarks {
+    bool valid = false;
+    quint32 frames = 0;
+    quint32 backfilled = 0;
+    quint32 attempted = 0;
+};
+
 // What the log holds, as its bounds count it: the file, no more than the
 // pages its header counts, and its WAL, whose pages hold rows too.
 qint64 logSizeOf(const QByteArray& path, const LogHeader& header);
@@ -53,17 +66,39 @@ qint64 logSizeOf(const QByteArray& path, const LogHeader& header);
 // may shorten the file under a reader, and only the header tells. After such a
 // failure, or whenever the file's mark has changed, the cache is dropped
 // before the next statement, which then reads the file afresh.
+//
+// A newer copy written over the log in place while a statement reads it
+// leaves rows of both files, often with nothing that SQLite finds wrong. So
+// the mark and the change counter are taken again once the statement holds
+// its read lock, and compared when it has read its last row or failed, the
+// lock still held. In rollback mode no SQLite writer changes the file under
+// that lock: any change is another program's. In WAL mode a checkpoint of
+// the logging program copies pages into the file under it; the WAL index
+// tells: a checkpoint writes nothing while every frame is already copied
+// (a reader of such a WAL keeps any checkpoint from copying more), and it
+// raises the count it sets out to copy before its first write.
 struct LogFileWatch {
     QByteArray path;
     FileMark seen;        // when the last statement began, or failed
     FileMark atStart;     // when the running statement began
     LogHeader headerAtStart;
+    FileMark atLock;      // once the running statement holds its read lock
+    LogHeader headerAtLock;
+    WalMarks walAtLock;
+    bool locked = false;  // atLock and the rest are the running statement's
     qint64 goodSize = -1; // at the start of the last statement that read all its rows
     quint32 goodCounter = 0;
     bool dropCache = false;
 
     // Before a statement: true when what the cache holds may not be the file's.
     bool begin();
+    // The running statement on connection `db` holds its read lock. False
+    // when the file is not as begin() saw it: what the cache holds was
+    // judged on another file (begin's marks are then these).
+    bool holding(sqlite3* db);
+    // The running statement read its last row, its lock still held: 0, or
+    // SQLITE_IOERR_SHORT_READ when another program changed the file meanwhile.
+    int ended(sqlite3* db);
     // A map of the log or of a side file was cut: whatever the cache holds goes.
     void cut();
     void succeeded();
@@ -71,6 +106,10 @@ struct LogFileWatch {
     // counter was `before`: every page the header counts is there, and a
     // commit came in between.
     static bool shortenedBySQLite(const LogHeader& now, qint64 size, quint32 before);
-    // The code to report for a statement that failed with `code`.
-    int failed(int code);
+    // The code to report for a statement that failed with `code`, on
+    // connection `db` while it holds its lock (see holding).
+    int failed(int code, sqlite3* db = nullptr);
+
+private:
+    bool changedWhileHeld(const FileMark& now, sqlite3* db) const;
 };

@@ -20,9 +20,9 @@ QString failureCause(int errorCode, const QString& log);
 
 // ----------------------------------------------------------------- RecordSet
 
-RecordSet::RecordSet(SQLiteDatabase* owner, sqlite3* db, sqlite3_stmt* stmt, qint64 maxTextBytes,
+RecordSet::RecordSet(SQLiteDatabase* owner, sqlite3* db, sqlite3_stmt* stmt, sqlite3_stmt* hold, qint64 maxTextBytes,
                      std::shared_ptr<LogFileWatch> watch)
-    : m_owner(owner), m_db(db), m_stmt(stmt), m_watch(std::move(watch)), m_maxTextBytes(maxTextBytes)
+    : m_owner(owner), m_db(db), m_stmt(stmt), m_hold(hold), m_watch(std::move(watch)), m_maxTextBytes(maxTextBytes)
 {
     if (m_owner)
         m_owner->m_open.push_back(this);
@@ -34,11 +34,19 @@ RecordSet::~RecordSet()
 {
     if (m_owner)
         std::erase(m_owner->m_open, this);
+    sqlite3_finalize(m_hold);
     sqlite3_finalize(m_stmt);
+}
+
+void RecordSet::release()
+{
+    sqlite3_finalize(m_hold);
+    m_hold = nullptr;
 }
 
 void RecordSet::detach()
 {
+    release();
     sqlite3_finalize(m_stmt);
     m_stmt = nullptr;
     m_owner = nullptr;
@@ -52,6 +60,7 @@ void RecordSet::step()
         m_errorCode = SQLITE_TOOBIG;
         m_errorMessage = QString::fromUtf8(sqlite3_errstr(SQLITE_TOOBIG));
         m_errorCause = SQLiteDatabase::plainCause(SQLITE_TOOBIG);
+        release();
         return;
     }
     if (!m_stmt) {
@@ -64,6 +73,7 @@ void RecordSet::step()
         m_eof = true;
         m_errorCode = m_owner->takeCut(&m_errorCause);
         m_errorMessage = QString::fromUtf8(sqlite3_errstr(m_errorCode));
+        release();
         return;
     }
     if (rc == SQLITE_ROW) {
@@ -71,16 +81,29 @@ void RecordSet::step()
         return;
     }
     m_eof = true;
+    // Compared with the file while the lock is held, at the end only: a
+    // row costs nothing more.
     if (rc != SQLITE_DONE) {
         // The primary code alone would lose the cause: a log that needs
         // recovery is only "read-only".
         const int code = sqlite3_extended_errcode(m_db);
-        m_errorCode = m_watch ? m_watch->failed(code) : code;
+        m_errorCode = m_watch ? m_watch->failed(code, m_db) : code;
         m_errorMessage = QString::fromUtf8(sqlite3_errmsg(m_db));
         m_errorCause = failureCause(m_errorCode, QFile::decodeName(sqlite3_db_filename(m_db, "main")));
     } else if (m_watch) {
-        m_watch->succeeded();
+        if (const int code = m_watch->ended(m_db); code != 0) {
+            m_errorCode = code;
+            m_errorMessage = QString::fromUtf8(sqlite3_errstr(code));
+            m_errorCause = SQLiteDatabase::plainCause(code);
+        }
     }
+    // Written over under the statement: opened afresh, as after a cut. The
+    // WAL index of a log in WAL mode tells of the old file (its size in
+    // pages among it), and a connection opened when no other program has
+    // the log open builds it anew.
+    if (m_errorCode == SQLITE_IOERR_SHORT_READ && m_owner)
+        m_owner->m_reopen = true;
+    release();
 }
 
 void RecordSet::MoveNext()
@@ -601,8 +624,16 @@ std::unique_ptr<RecordSet> SQLiteDatabase::SQLSelect(const QString& sql, const Q
     if (m_reopen && !reopen())
         return nullptr;
     // What the cache holds of a file that has changed since is read afresh.
-    if (m_watch && m_watch->begin())
-        sqlite3_db_release_memory(m_db);
+    // The WAL index of a log in WAL mode may tell of the file as it was
+    // before another program wrote over it (its count of the log's pages
+    // among it): a connection opened anew builds it from the files when no
+    // other program has the log open.
+    if (m_watch && m_watch->begin()) {
+        if (!m_watch->headerAtStart.wal)
+            sqlite3_db_release_memory(m_db);
+        else if (!reopen())
+            return nullptr;
+    }
     const qint64 logBytes = m_watch ? logSizeOf(m_watch->path, m_watch->headerAtStart) : 0;
     // The page size of the log as it is now: another file may have been put in its place.
     if (m_readSettings)
@@ -651,7 +682,15 @@ std::unique_ptr<RecordSet> SQLiteDatabase::SQLSelect(const QString& sql, const Q
         const QByteArray v = binds.at(i).toUtf8();
         sqlite3_bind_text(stmt, i + 1, v.constData(), int(v.size()), SQLITE_TRANSIENT);
     }
-    std::unique_ptr<RecordSet> rs(new RecordSet(this, m_db, stmt, m_bounds.textBytes, m_watch));
+    sqlite3_stmt* hold = nullptr;
+    if (const int code = holdLog(&hold); code != SQLITE_OK) {
+        setError(code, QString::fromUtf8(sqlite3_errmsg(m_db)), failureCause(code, connectedFilePath()));
+        sqlite3_finalize(hold);
+        sqlite3_finalize(stmt);
+        noteResult(m_errorCode);
+        return nullptr;
+    }
+    std::unique_ptr<RecordSet> rs(new RecordSet(this, m_db, stmt, hold, m_bounds.textBytes, m_watch));
     noteResult(rs->ErrorCode());
     if (rs->ErrorCode() != 0) {
         setError(rs->ErrorCode(), rs->ErrorMessage(), rs->ErrorCause());
@@ -659,6 +698,44 @@ std::unique_ptr<RecordSet> SQLiteDatabase::SQLSelect(const QString& sql, const Q
     }
     setError(0, QString());
     return rs;
+}
+
+// A statement's read lock on the log lasts only while the statement runs:
+// once it has read its last row, SQLite lets the lock go before the step
+// returns, and a writer may commit before the file can be looked at. So a
+// statement of its own, the reading of the schema's version, takes the lock
+// before the statement's first step and keeps it, open, until the rows have
+// been compared with the file (LogFileWatch::ended). Taken anew, once the
+// cache is dropped, when the file changed between begin() and the lock.
+// SQLITE_OK with `*hold` none when there is nothing to hold it for, or the
+// lock met a cut map: the statement meets it too and says which file.
+int SQLiteDatabase::holdLog(sqlite3_stmt** hold)
+{
+    *hold = nullptr;
+    if (!m_watch || sqlite3_prepare_v2(m_db, "PRAGMA schema_version", -1, hold, nullptr) != SQLITE_OK || !*hold) {
+        sqlite3_finalize(*hold);
+        *hold = nullptr;
+        return SQLITE_OK;
+    }
+    for (int tries = 0;; ++tries) {
+        if (sqlite3_step(*hold) != SQLITE_ROW) {
+            if (mapWasCut()) {
+                sqlite3_finalize(*hold);
+                *hold = nullptr;
+                return SQLITE_OK;
+            }
+            return m_watch->failed(sqlite3_extended_errcode(m_db));
+        }
+        if (m_watch->holding(m_db))
+            return SQLITE_OK;
+        if (tries == 2) {
+            // Changing all the while: what the cache holds goes, under the lock.
+            sqlite3_db_release_memory(m_db);
+            return SQLITE_OK;
+        }
+        sqlite3_reset(*hold);
+        sqlite3_db_release_memory(m_db);
+    }
 }
 
 QString SQLiteDatabase::connectedFilePath() const

@@ -38,14 +38,16 @@ public:
 
 private:
     friend class SQLiteDatabase;
-    RecordSet(SQLiteDatabase* owner, sqlite3* db, sqlite3_stmt* stmt, qint64 maxTextBytes,
+    RecordSet(SQLiteDatabase* owner, sqlite3* db, sqlite3_stmt* stmt, sqlite3_stmt* hold, qint64 maxTextBytes,
               std::shared_ptr<LogFileWatch> watch);
     void step();
+    void release(); // the rows have ended: the log's read lock goes
     void detach(); // the connection closes: the rows end here
 
     SQLiteDatabase* m_owner; // none once detached
     sqlite3* m_db;
     sqlite3_stmt* m_stmt;
+    sqlite3_stmt* m_hold; // holds the log's read lock until the rows have been compared with the file
     std::shared_ptr<LogFileWatch> m_watch; // what the connection saw of the log's file
     int m_columns = 0;
     bool m_eof = true;
@@ -166,6 +168,7 @@ private:
     bool reopen();
     void closeConnection();
     bool mapWasCut();
+    int holdLog(sqlite3_stmt** hold);
     int takeCut(QString* cause);
     QString cutFiles(std::uint64_t from, bool* log) const;
     void detachStatements();
