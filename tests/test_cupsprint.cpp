@@ -1729,30 +1729,49 @@ private slots:
     }
 
     // Margins set in Page Setup move every label by as much, on any printer,
-    // also below what the printer can reach, and to a file; the page setup
-    // keeps the margins chosen.
+    // also below what the printer can reach, and to a file, also where the
+    // page setup is made on such a printer; the page setup keeps the margins
+    // chosen.
     void pageSetupMarginsMoveEveryLabel_data()
     {
+        QTest::addColumn<QString>("setupOn"); // the page setup's printer; none: the default
         QTest::addColumn<QString>("queue"); // none: Print to File
         QTest::addColumn<QString>("shown"); // the printer the print dialog opens on; none: the default
         QTest::addColumn<QMarginsF>("margins"); // in points
         QTest::addColumn<bool>("multiLabel");
         // Whole points, and whole in the dialog's millimetres and inches alike.
         const QString inch = QStringLiteral("InchMarginsQueue");
+        const QString laser = QStringLiteral("LaserMarginsQueue");
         const QMarginsF nearTheEdge(0, 36, 0, 0);
-        QTest::newRow("1 inch, a single label") << inch << QString() << nearTheEdge << false;
+        QTest::newRow("1 inch, a single label") << QString() << inch << QString() << nearTheEdge << false;
         QTest::newRow("laser, a Multi-Label run of 12")
-            << QStringLiteral("LaserMarginsQueue") << QString() << QMarginsF(36, 0, 18, 18) << true;
-        QTest::newRow("file, from the 1 inch printer, a single label") << QString() << inch << nearTheEdge << false;
+            << QString() << laser << QString() << QMarginsF(36, 0, 18, 18) << true;
+        QTest::newRow("file, from the 1 inch printer, a single label")
+            << QString() << QString() << inch << nearTheEdge << false;
+        // The page setup shows and takes margins the printer cannot reach;
+        // a side left as it was keeps its margin.
+        QTest::newRow("set up on the 1 inch printer, a single label")
+            << inch << inch << QString() << nearTheEdge << false;
+        QTest::newRow("set up on the laser, only the left margin, a Multi-Label run of 12")
+            << laser << laser << QString() << QMarginsF(36, 18, 18, 18) << true;
     }
 
     void pageSetupMarginsMoveEveryLabel()
     {
+        QFETCH(QString, setupOn);
         QFETCH(QString, queue);
         QFETCH(QString, shown);
         QFETCH(QMarginsF, margins);
         QFETCH(bool, multiLabel);
         Watchdog watchdog("margins of a page setup", 180);
+        if (!setupOn.isEmpty()) {
+            // A page setup kept from a print on that printer, at the sheet's margins.
+            PrinterSetup earlier;
+            earlier.printer().setPrinterName(setupOn);
+            earlier.HoldPage(earlier.Page());
+            modGlobals::strPrinterSetupString = earlier.SetupString();
+            QVERIFY2(keptMargins(QMarginsF(18, 18, 18, 18)), qPrintable(modGlobals::strPrinterSetupString));
+        }
         pageSetup([&](QDialog* d) {
             auto* units = d->findChild<QComboBox*>(QStringLiteral("unitCombo"));
             if (!units)
@@ -1770,7 +1789,9 @@ private slots:
                 auto* side = d->findChild<QDoubleSpinBox*>(QString::fromLatin1(name));
                 if (!side)
                     return Answer::LeaveOpen;
-                side->setValue(value);
+                // Only the sides to change: the others are left as shown.
+                if (side->value() != value)
+                    side->setValue(value);
             }
             return Answer::Ok;
         });

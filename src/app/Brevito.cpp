@@ -72,6 +72,7 @@ bool Brevito::_PageSetup_Action()
 {
     modGlobals::prtSetup = std::make_unique<PrinterSetup>();
     modGlobals::prtSetup->SetSetupString(modGlobals::strPrinterSetupString);
+    modGlobals::prtSetup->ShowPage();
     if (Dialogs::get().PageSetupDialog(modGlobals::prtSetup->printer()))
         modGlobals::strPrinterSetupString = modGlobals::prtSetup->SetupString();
     return false;

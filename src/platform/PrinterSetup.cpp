@@ -152,6 +152,17 @@ QPageLayout PrinterSetup::Page() const
     return page;
 }
 
+void PrinterSetup::ShowPage()
+{
+    // Qt keeps a printer's margins at its minimum but on a full page, and
+    // its page setup dialog offers no less.
+    QPageLayout page = Page();
+    page.setMode(QPageLayout::FullPageMode);
+    m_printer->setFullPage(true);
+    m_printer->setPageLayout(page);
+    m_placed = m_printer->pageLayout().margins(QPageLayout::Point);
+}
+
 QString PrinterSetup::SetupString() const
 {
     const QPageLayout layout = m_printer->pageLayout();

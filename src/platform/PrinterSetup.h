@@ -25,6 +25,12 @@ public:
     // The printer's page with the margins of the page setup.
     QPageLayout Page() const;
 
+    // Gives the printer the page setup's page, from the paper's corner, so
+    // that a page setup dialog shows the setup's margins and takes any,
+    // also those less than the printer can reach; only the sides changed
+    // there change.
+    void ShowPage();
+
     // The page setup as text: paper size, orientation, margins and printer name.
     QString SetupString() const;
     // Loads a text made by SetupString. The empty text leaves the defaults;
