@@ -200,6 +200,71 @@ private:
     static inline bool s_walCounted = false;
 };
 
+// The program's own reads of the log's header, beside SQLite's: made
+// through SQLite's unix file system, found by its name, which this puts a
+// counting copy of ahead of the real one while it lives (after a LogReads,
+// which stays the default). Once armed, the read that reaches the count runs
+// the change first, then goes on as it would have.
+class HeaderReads {
+public:
+    HeaderReads()
+    {
+        s_self = this;
+        s_real = sqlite3_vfs_find("unix");
+        s_vfs = *s_real;
+        s_vfs.pNext = nullptr;
+        s_vfs.xOpen = &HeaderReads::open;
+        sqlite3_vfs_register(&s_vfs, 0);
+    }
+    ~HeaderReads()
+    {
+        sqlite3_vfs_unregister(&s_vfs);
+        s_self = nullptr;
+    }
+    HeaderReads(const HeaderReads&) = delete;
+    HeaderReads& operator=(const HeaderReads&) = delete;
+
+    int reads = 0;
+    bool fired = false;
+    void arm(int atRead, std::function<void()> change)
+    {
+        reads = 0;
+        fired = false;
+        m_at = atRead;
+        m_change = std::move(change);
+    }
+
+private:
+    // The file is the real one; only its read is counted on the way.
+    static int open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags)
+    {
+        const int rc = s_real->xOpen(s_real, name, file, flags, outFlags);
+        if (rc != SQLITE_OK || !file->pMethods)
+            return rc;
+        static const sqlite3_io_methods* real = file->pMethods;
+        static sqlite3_io_methods methods;
+        methods = *real;
+        methods.xRead = [](sqlite3_file* p, void* out, int amount, sqlite3_int64 offset) {
+            HeaderReads* self = s_self;
+            if (self && ++self->reads == self->m_at && self->m_change) {
+                auto change = std::move(self->m_change);
+                self->m_change = nullptr;
+                self->fired = true;
+                change();
+            }
+            return real->xRead(p, out, amount, offset);
+        };
+        file->pMethods = &methods;
+        return rc;
+    }
+
+    int m_at = 0;
+    std::function<void()> m_change;
+    static inline HeaderReads* s_self = nullptr;
+    static inline sqlite3_vfs* s_real = nullptr;
+    static inline sqlite3_vfs s_vfs{};
+};
+
 // A command of the system's, run as another program would: false when it
 // did not run to a good end.
 bool run(const QString& program, const QStringList& arguments)
@@ -535,19 +600,25 @@ private slots:
     // open, with 3,000 QSOs it added still in the WAL. A quarter of the way
     // through the reads of a refill, the logging program checkpoints: SQLite
     // copies the QSOs into the log under the refill, which lists them with
-    // the rest and says nothing. Or another program writes a copy of the log
-    // from before them over it in place: the refill says so and keeps the
-    // list.
+    // the rest and says nothing. So too when the logging program has edited
+    // QSOs in place (pages of the table only, the log's header as it was)
+    // and its checkpoint runs, start to end, just as the refill has taken its
+    // read lock and reads the log's header. Or another program writes a copy
+    // of the log from before them over it in place: the refill says so and
+    // keeps the list.
     void writtenDuringRefillInWalMode_data()
     {
         QTest::addColumn<QString>("change");
-        QTest::newRow("checkpoint by the logging program") << "checkpoint";
-        QTest::newRow("written over by another program") << "written over";
+        QTest::addColumn<bool>("edited");
+        QTest::newRow("checkpoint by the logging program") << "checkpoint" << false;
+        QTest::newRow("checkpoint of QSOs edited in place, as the lock is taken") << "checkpoint" << true;
+        QTest::newRow("written over by another program") << "written over" << false;
     }
 
     void writtenDuringRefillInWalMode()
     {
         QFETCH(QString, change);
+        QFETCH(bool, edited);
         if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
             QSKIP("the sqlite3 shell is needed");
         QString log, shm;
@@ -555,42 +626,50 @@ private slots:
         const QString older = QFileInfo(log).absolutePath() + QStringLiteral("/older.sql");
         QVERIFY(QFile::copy(log, older));
         LogReads reads;
+        HeaderReads headerReads;
         QVERIFY(openMainWindow(log));
         QCOMPARE(list()->ListCount(), 30000);
         const QStringList shown = calls();
 
         Shell writer(log);
-        QVERIFY(writer.run(QStringLiteral(
-            "PRAGMA wal_autocheckpoint = 0; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
-            "3000) INSERT INTO qso_table (call, qso_start, rx_frequency, mode, rst_sent) SELECT 'KA9W' || i, "
-            "1900000000 + i, 14.074, 'FT8', '-05' FROM n;")));
+        QVERIFY(writer.run(
+            edited ? QStringLiteral("PRAGMA wal_autocheckpoint = 0; UPDATE qso_table SET call = replace(call, 'A', 'Q') "
+                                    "WHERE pk % 50 = 0;")
+                   : QStringLiteral("PRAGMA wal_autocheckpoint = 0; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i "
+                                    "+ 1 FROM n WHERE i < 3000) INSERT INTO qso_table (call, qso_start, rx_frequency, "
+                                    "mode, rst_sent) SELECT 'KA9W' || i, 1900000000 + i, 14.074, 'FT8', '-05' FROM n;")));
         QVERIFY(QFileInfo(log + QStringLiteral("-wal")).size() > 100000);
         const QByteArray name = QFile::encodeName(log);
         struct stat before {};
         QCOMPARE(::stat(name.constData(), &before), 0);
         bool changed = false;
-        reads.arm(int(QFileInfo(log).size() / 4096 / 4), [&] {
+        const auto write = [&] {
             changed = change == QLatin1String("checkpoint")
                           ? writer.run(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE);"))
                           : run(QStringLiteral("dd"), {QStringLiteral("if=") + older, QStringLiteral("of=") + log,
                                                        QStringLiteral("bs=65536"), QStringLiteral("conv=notrunc"),
                                                        QStringLiteral("status=none")});
-        });
+        };
+        // The header is read as the refill begins, then once it holds its lock.
+        if (edited)
+            headerReads.arm(2, write);
+        else
+            reads.arm(int(QFileInfo(log).size() / 4096 / 4), write);
         QLineEdit* field = winMain()->txtCall();
         {
             Watchdog guard(("keystroke while the log is written: " + change).toStdString());
             field->setText(QStringLiteral("a"));
         }
-        QVERIFY(reads.fired);
+        QVERIFY(edited ? headerReads.fired : reads.fired);
         QVERIFY(changed);
         // The log's file itself was written while the refill read it.
         struct stat after {};
         QCOMPARE(::stat(name.constData(), &after), 0);
         QVERIFY(after.st_mtim.tv_sec != before.st_mtim.tv_sec || after.st_mtim.tv_nsec != before.st_mtim.tv_nsec);
         if (change == QLatin1String("checkpoint")) {
-            QCOMPARE(scripted().log(), QStringList());
+            QVERIFY2(scripted().log().isEmpty(), qPrintable(scripted().log().join(QLatin1Char('|'))));
             QCOMPARE(calls(), freshCalls(log, QStringLiteral("a")));
-            QVERIFY(calls().contains(QStringLiteral("KA9W1")));
+            QVERIFY(edited || calls().contains(QStringLiteral("KA9W1")));
         } else {
             QCOMPARE(scripted().log(),
                      QStringList{QStringLiteral("msg:Error in SQL String in UpdateListBox: ") + kSearch +

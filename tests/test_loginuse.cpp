@@ -432,6 +432,47 @@ private slots:
         QCOMPARE(calls(), before);
     }
 
+    // A statement whose rows end early, cut at the bound on the text they
+    // hand out, lets the log go there, though the caller still holds its
+    // rows (as the table lookup's are held): the logging program commits
+    // at once, and the next refill lists what it added.
+    void rowsEndedEarlyHoldNoLock_data() { addKindColumn(); }
+
+    void rowsEndedEarlyHoldNoLock()
+    {
+        QFETCH(QString, kind);
+        if (kind == QLatin1String("process") && !haveShell())
+            QSKIP("the sqlite3 shell is needed");
+        const QString log = newLog(QStringLiteral("delete"), 3000);
+        QVERIFY(!log.isEmpty());
+        SQLiteDatabase db;
+        db.setDatabaseFile(log);
+        QVERIFY(db.Connect());
+        std::unique_ptr<RecordSet> rows;
+        {
+            const SQLiteDatabase::Limits saved = SQLiteDatabase::limits();
+            SQLiteDatabase::limits().textBytes = 4096;
+            SQLiteDatabase::limits().textPerLogByte = 0;
+            rows = db.SQLSelect(kMldxList);
+            int read = 0;
+            for (; rows && !rows->atEnd(); rows->MoveNext()) {
+                int length = 0;
+                rows->fieldUtf8(1, &length);
+                ++read;
+            }
+            SQLiteDatabase::limits() = saved;
+            QVERIFY(rows);
+            QCOMPARE(rows->ErrorCode(), SQLITE_TOOBIG);
+            QVERIFY(read > 0 && read < 3000);
+        }
+
+        auto w = writer(kind, log);
+        QVERIFY(w->run(kNewQsos));
+        std::unique_ptr<RecordSet> again = db.SQLSelect(kMldxList);
+        QVERIFY2(again, qPrintable(db.ErrorMessage()));
+        QCOMPARE(again->IdxField(1), QStringLiteral("NEW2"));
+    }
+
     // The file under the open connection goes away or is swapped for another:
     // the next refill says so and keeps the list, instead of going on to list
     // a file that is no longer the log.

@@ -146,9 +146,15 @@ bool LogFileWatch::begin()
 
 bool LogFileWatch::holding(sqlite3* db)
 {
+    // The WAL index before the file: a checkpoint that ran to its end
+    // between the two would leave its writes after the mark and counts
+    // that say nothing can be copied, as if another program had written.
+    // A log not in WAL mode as the statement began has no index to map.
+    walAtLock = headerAtStart.wal ? walMarksOf(db) : WalMarks{};
     atLock = markOf(path);
     headerAtLock = headerOf(path);
-    walAtLock = headerAtLock.wal ? walMarksOf(db) : WalMarks{};
+    if (!headerAtLock.wal)
+        walAtLock = WalMarks{};
     locked = true;
     if (atLock == atStart && headerAtLock.changeCounter == headerAtStart.changeCounter)
         return true;

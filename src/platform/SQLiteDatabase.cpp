@@ -40,6 +40,10 @@ RecordSet::~RecordSet()
 
 void RecordSet::release()
 {
+    // Rows ended early (a bound, a cut) leave the statement mid-way, its
+    // lock on the log held for as long as the caller keeps the rows.
+    if (m_stmt)
+        sqlite3_reset(m_stmt);
     sqlite3_finalize(m_hold);
     m_hold = nullptr;
 }
