@@ -538,6 +538,25 @@ class TestCupsPrint : public QObject {
     // What the last Multi-Label run through the queue printed.
     PdfText m_lastRun;
 
+    // Prints the selection into a new file through the real print dialog,
+    // on which `operate`, made for that file's path, plays the operator:
+    // nothing reaches the queue, and nothing is said.
+    void printToFile(QString& pdf, const std::function<std::function<void(QDialog*)>(QString&)>& operate)
+    {
+        pdf = m_dir.filePath(QStringLiteral("labels%1.pdf").arg(++m_files));
+        waitForQueue();
+        const QList<int> jobs = jobIds();
+        {
+            DialogOperator op(operate(pdf));
+            modGlobals::PrintInfo();
+            QCOMPARE(op.met, 1);
+            QVERIFY(!op.leftOpen);
+        }
+        QCOMPARE(scripted().messages(), QStringList());
+        waitForQueue();
+        QCOMPARE(jobIds(), jobs);
+    }
+
     // Prints the selection with the real print dialog, on which `operate`
     // plays the operator at each of `dialogs` dialogs, and waits for the
     // queue to write its PDF. The queue gets one job, and it carries no
@@ -1238,18 +1257,11 @@ private slots:
         int lastPage = 0;
         QString pdf;
         if (queue.isEmpty()) {
-            pdf = m_dir.filePath(QStringLiteral("labels%1.pdf").arg(++m_files));
-            waitForQueue();
-            const QList<int> jobs = jobIds();
-            {
-                DialogOperator op(choosePagesThenPrint(queue, pdf, from, to, pageSet, copies, &lastPage));
-                modGlobals::PrintInfo();
-                QCOMPARE(op.met, 1);
-                QVERIFY(!op.leftOpen);
-            }
-            QCOMPARE(scripted().messages(), QStringList());
-            waitForQueue();
-            QCOMPARE(jobIds(), jobs);
+            printToFile(pdf, [&](QString& file) {
+                return choosePagesThenPrint(queue, file, from, to, pageSet, copies, &lastPage);
+            });
+            if (QTest::currentTestFailed())
+                return;
         } else if (printed.isEmpty()) {
             waitForQueue();
             const QList<int> jobs = jobIds();
@@ -1604,18 +1616,11 @@ private slots:
         int lastPage = 0;
         QString pdf;
         if (queue.isEmpty()) {
-            pdf = m_dir.filePath(QStringLiteral("labels%1.pdf").arg(++m_files));
-            waitForQueue();
-            const QList<int> jobs = jobIds();
-            {
-                DialogOperator op(reverseThen(queue, reverse, choosePagesThenPrint(queue, pdf, from, to, pageSet, 1, &lastPage)));
-                modGlobals::PrintInfo();
-                QCOMPARE(op.met, 1);
-                QVERIFY(!op.leftOpen);
-            }
-            QCOMPARE(scripted().messages(), QStringList());
-            waitForQueue();
-            QCOMPARE(jobIds(), jobs);
+            printToFile(pdf, [&](QString& file) {
+                return reverseThen(queue, reverse, choosePagesThenPrint(queue, file, from, to, pageSet, 1, &lastPage));
+            });
+            if (QTest::currentTestFailed())
+                return;
         } else {
             print(pdf, reverseThen(queue, reverse, choosePagesThenPrint(queue, pdf, from, to, pageSet, 1, &lastPage)), 1);
             if (QTest::currentTestFailed())
