@@ -101,6 +101,37 @@ QString runText(const RecordedRun& r)
         .arg(r.colour.name());
 }
 
+// The print dialog's answer: into `pdf`, pages `from` to `to` (none chosen:
+// 0), last page first where `reverse`.
+std::function<bool(QPrinter&)> printPagesToPdf(const QString& pdf, int from, int to, bool reverse)
+{
+    return [=](QPrinter& printer) {
+        printToPdf(pdf)(printer);
+        if (reverse)
+            printer.setPageOrder(QPrinter::LastPageFirst);
+        if (from > 0) {
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setFromTo(from, to);
+        }
+        return true;
+    };
+}
+
+// Each page of the PDF holds the label drawn 100 pt lower for each page of
+// the run, on the run's page `printed[i]`; 0: a blank page.
+void compareLabelPages(const QString& pdf, const QList<int>& printed)
+{
+    const PdfText text = readPdf(pdf);
+    QCOMPARE(text.pages, printed.size());
+    for (int i = 0; i < printed.size(); ++i) {
+        const QList<PdfWord> words = text.onPage(i + 1);
+        QCOMPARE(words.size(), printed[i] ? 17 : 0);
+        if (printed[i])
+            QVERIFY2(qAbs(words.first().box.top() - onDefaultPage(QPointF(5, 100 * printed[i])).y()) < 1.5,
+                     qPrintable(QStringLiteral("page %1: the label at %2").arg(i + 1).arg(words.first().box.top())));
+    }
+}
+
 } // namespace
 
 class TestPrintTarget : public QObject {
@@ -324,14 +355,7 @@ private slots:
         const QString pdf = dir.filePath(QStringLiteral("labels.pdf"));
         PrinterSetup setup;
         const auto doc = labelDocument();
-        scripted().printAnswers.push_back([&](QPrinter& printer) {
-            printToPdf(pdf)(printer);
-            if (from > 0) {
-                printer.setPrintRange(QPrinter::PageRange);
-                printer.setFromTo(from, to);
-            }
-            return true;
-        });
+        scripted().printAnswers.push_back(printPagesToPdf(pdf, from, to, false));
         PrinterPrintTarget target;
         const bool opened = target.Open(setup, said);
         QCOMPARE(scripted().events.value(0).code, said);
@@ -353,14 +377,7 @@ private slots:
         }
         QVERIFY(opened && ended);
         QCOMPARE(target.Failure(), QString());
-        const PdfText text = readPdf(pdf);
-        QCOMPARE(text.pages, printed.size());
-        for (int i = 0; i < printed.size(); ++i) {
-            const QList<PdfWord> words = text.onPage(i + 1);
-            QCOMPARE(words.size(), 17);
-            QVERIFY2(qAbs(words.first().box.top() - onDefaultPage(QPointF(5, 100 * printed[i])).y()) < 1.5,
-                     qPrintable(QStringLiteral("page %1: the label at %2").arg(i + 1).arg(words.first().box.top())));
-        }
+        compareLabelPages(pdf, printed);
     }
 
     // Reverse chosen in the print dialog, to a file: the pages chosen come
@@ -385,15 +402,7 @@ private slots:
         const QString pdf = dir.filePath(QStringLiteral("labels.pdf"));
         PrinterSetup setup;
         const auto doc = labelDocument();
-        scripted().printAnswers.push_back([&](QPrinter& printer) {
-            printToPdf(pdf)(printer);
-            printer.setPageOrder(QPrinter::LastPageFirst);
-            if (from > 0) {
-                printer.setPrintRange(QPrinter::PageRange);
-                printer.setFromTo(from, to);
-            }
-            return true;
-        });
+        scripted().printAnswers.push_back(printPagesToPdf(pdf, from, to, true));
         PrinterPrintTarget target;
         QVERIFY(target.Open(setup, 4));
         // Each page's label lower down the page than the last; page 4 blank.
@@ -404,15 +413,7 @@ private slots:
                 LabelSheet::DrawLabel(target, *doc, 5, 100 * page);
         }
         QVERIFY(target.End());
-        const PdfText text = readPdf(pdf);
-        QCOMPARE(text.pages, printed.size());
-        for (int i = 0; i < printed.size(); ++i) {
-            const QList<PdfWord> words = text.onPage(i + 1);
-            QCOMPARE(words.size(), printed[i] ? 17 : 0);
-            if (printed[i])
-                QVERIFY2(qAbs(words.first().box.top() - onDefaultPage(QPointF(5, 100 * printed[i])).y()) < 1.5,
-                         qPrintable(QStringLiteral("page %1: the label at %2").arg(i + 1).arg(words.first().box.top())));
-        }
+        compareLabelPages(pdf, printed);
     }
 
     // Grayscale chosen in the print dialog for a PDF: the red call prints grey.
