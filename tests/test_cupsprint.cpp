@@ -1733,6 +1733,119 @@ private slots:
         }
     }
 
+    // A printer of A4 paper only, which takes no paper of the job's own
+    // size: the job says its A4, and every word stands where it stands on
+    // the Letter queue, measured from the paper's top-left corner, also for
+    // a paper chosen in Page Setup that the printer lacks, and with margins
+    // set there.
+    void labelsAtTheirPlaceOnPaperWithoutLetter_data()
+    {
+        QTest::addColumn<QString>("paper"); // chosen in Page Setup; none: no page setup
+        QTest::addColumn<QMarginsF>("margins"); // set in Page Setup; none: as they are
+        QTest::addColumn<bool>("setupOnIt"); // Page Setup made on the A4 printer
+        QTest::addColumn<bool>("multiLabel");
+        QTest::newRow("a single label") << QString() << QMarginsF() << false << false;
+        QTest::newRow("a Multi-Label run of 12") << QString() << QMarginsF() << false << true;
+        QTest::newRow("US Legal in Page Setup, a single label")
+            << QStringLiteral("US Legal") << QMarginsF() << false << false;
+        QTest::newRow("margins of a page setup, a Multi-Label run of 12")
+            << QString() << QMarginsF(36, 9, 18, 18) << false << true;
+        // Its page setup offers its own papers only, and OK takes the one
+        // shown: the page setup's paper is A4, here and on the Letter queue.
+        QTest::newRow("margins of a page setup on the A4 printer, a single label")
+            << QString() << QMarginsF(36, 9, 18, 18) << true << false;
+    }
+
+    void labelsAtTheirPlaceOnPaperWithoutLetter()
+    {
+        QFETCH(QString, paper);
+        QFETCH(QMarginsF, margins);
+        QFETCH(bool, setupOnIt);
+        QFETCH(bool, multiLabel);
+        Watchdog watchdog("a printer without US Letter", 240);
+        const QString a4only = QStringLiteral("A4OnlyQueue");
+        const QPrinterInfo info = QPrinterInfo::printerInfo(a4only);
+        QVERIFY2(!info.isNull(), "the scheduler has no A4OnlyQueue");
+        QCOMPARE(info.supportedPageSizes().size(), 1);
+        QVERIFY(!info.supportsCustomPageSizes());
+        if (setupOnIt) {
+            PrinterSetup earlier;
+            earlier.printer().setPrinterName(a4only);
+            modGlobals::strPrinterSetupString = earlier.SetupString();
+        }
+        if (!paper.isEmpty())
+            pageSetup(paper);
+        if (!margins.isNull()) {
+            pageSetup([&](QDialog* d) {
+                auto* units = d->findChild<QComboBox*>(QStringLiteral("unitCombo"));
+                if (!units)
+                    return Answer::LeaveOpen;
+                QPageLayout inUnit(QPageSize(QPageSize::Letter), QPageLayout::Portrait, margins, QPageLayout::Point);
+                inUnit.setUnits(units->currentData().value<QPageLayout::Unit>());
+                const QMarginsF shown = inUnit.margins();
+                const QList<std::pair<const char*, qreal>> values{{"leftMargin", shown.left()},
+                                                                   {"topMargin", shown.top()},
+                                                                   {"rightMargin", shown.right()},
+                                                                   {"bottomMargin", shown.bottom()}};
+                for (const auto& [name, value] : values) {
+                    auto* side = d->findChild<QDoubleSpinBox*>(QString::fromLatin1(name));
+                    if (!side)
+                        return Answer::LeaveOpen;
+                    side->setValue(value);
+                }
+                return Answer::Ok;
+            });
+            QVERIFY2(keptMargins(margins), qPrintable(modGlobals::strPrinterSetupString));
+            m_sheetMoved = QPointF(margins.left() - 18, margins.top() - 18);
+            const QUrlQuery kept(modGlobals::strPrinterSetupString);
+            QCOMPARE(kept.queryItemValue(QStringLiteral("paper")),
+                     setupOnIt ? QStringLiteral("A4") : QStringLiteral("Letter"));
+        }
+        const QSizeF a4(595, 842);
+        const QSizeF page = !paper.isEmpty() ? QSizeF(612, 1008) : setupOnIt ? a4 : QSizeF(612, 792);
+        PdfText reference;
+        PdfText printed;
+        if (multiLabel) {
+            printMultiLabelRun(chooseThenPrint(QStringLiteral("LetterQueue"), QString()), 1);
+            reference = m_lastRun;
+            if (QTest::currentTestFailed())
+                return;
+            const QStringList labels = multiLabelRun(12, 1, 1);
+            QCOMPARE(labels.size(), 12);
+            QString pdf;
+            print(pdf, chooseThenPrint(a4only, QString()), 1);
+            if (QTest::currentTestFailed())
+                return;
+            QCOMPARE(list()->SelCount(), 0);
+            printed = readPdf(pdf);
+            QCOMPARE(printed.pageSizes, QList<QSizeF>(2, a4));
+            onTheirLabels(printed, labels, 0);
+        } else {
+            open(3);
+            clickRow(list(), 1);
+            const QString label = modGlobals::strLabelText;
+            setPopups(2, 2);
+            reference = printOneLabel(label, 3, page, chooseThenPrint(QStringLiteral("LetterQueue"), QString()));
+            if (QTest::currentTestFailed())
+                return;
+            printed = printOneLabel(label, 3, a4, chooseThenPrint(a4only, QString()));
+        }
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(m_job.value(QStringLiteral("job-printer-uri")).endsWith(u'/' + a4only));
+        // The printer's paper, by the name its PPD gives it.
+        QCOMPARE(m_job.value(QStringLiteral("PageSize")), QStringLiteral("A4"));
+        QCOMPARE(printed.words.size(), reference.words.size());
+        for (int i = 0; i < printed.words.size(); ++i) {
+            const QRectF a = printed.words.at(i).box;
+            const QRectF b = reference.words.at(i).box;
+            QVERIFY2(printed.words.at(i).page == reference.words.at(i).page && qAbs(a.left() - b.left()) < 0.5
+                         && qAbs(a.top() - b.top()) < 0.5,
+                     qPrintable(describe(printed.words.at(i)) + QStringLiteral(", on the Letter queue ")
+                                + describe(reference.words.at(i))));
+        }
+    }
+
     // Margins set in Page Setup move every label by as much, on any printer,
     // also below what the printer can reach, and to a file, also where the
     // page setup is made on such a printer; the page setup keeps the margins
