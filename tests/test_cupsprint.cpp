@@ -39,12 +39,16 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QFileInfo>
 #include <QSpinBox>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
+#include <QScopeGuard>
+
+#include <cups/cups.h>
 
 #include <algorithm>
 
@@ -1872,6 +1876,10 @@ private slots:
             << inch << inch << QString() << nearTheEdge << false;
         QTest::newRow("set up on the laser, only the left margin, a Multi-Label run of 12")
             << laser << laser << QString() << QMarginsF(36, 18, 18, 18) << true;
+        QTest::newRow("set up on the laser, only the bottom margin, a single label")
+            << laser << laser << QString() << QMarginsF(18, 18, 18, 36) << false;
+        QTest::newRow("only the right margin, a single label")
+            << QString() << QStringLiteral("LetterQueue") << QString() << QMarginsF(18, 18, 36, 18) << false;
     }
 
     void pageSetupMarginsMoveEveryLabel()
@@ -1958,12 +1966,22 @@ private slots:
         QTest::addColumn<bool>("multiLabel");
         QTest::addColumn<QString>("reason"); // the scheduler's; none: the job is taken
         QTest::addColumn<QString>("state");  // of the job taken
-        const QString rejecting = QStringLiteral("Destination \"RejectingQueue\" is not accepting jobs.");
+        // With the reason its administrator gave, where there is one.
+        const QString rejecting =
+            QStringLiteral("Destination \"RejectingQueue\" is not accepting jobs. Reason given: \"not today\".");
         const QString gone = QStringLiteral("The printer or class does not exist.");
         QTest::newRow("rejecting, a single label") << QStringLiteral("RejectingQueue") << false << false << rejecting
                                                    << QString();
         QTest::newRow("rejecting, a Multi-Label run of 10")
             << QStringLiteral("RejectingQueue") << false << true << rejecting << QString();
+        QTest::newRow("out of label sheets, a single label")
+            << QStringLiteral("OutOfSheetsQueue") << false << false
+            << QStringLiteral("Destination \"OutOfSheetsQueue\" is not accepting jobs. Reason given: "
+                              "\"Out of label sheets\".")
+            << QString();
+        QTest::newRow("rejecting with no reason given, a single label")
+            << QStringLiteral("SilentlyRejectingQueue") << false << false
+            << QStringLiteral("Destination \"SilentlyRejectingQueue\" is not accepting jobs.") << QString();
         QTest::newRow("deleted, a single label") << QStringLiteral("VanishingQueue") << true << false << gone
                                                  << QString();
         QTest::newRow("deleted, a Multi-Label run of 10")
@@ -2053,6 +2071,153 @@ private slots:
         waitForQueue();
         QCOMPARE(QDir(pdfDir()).entryList(QDir::Files), QStringList());
         QCOMPARE(list()->SelCount(), selected);
+    }
+
+    // A scheduler that stops between the print dialog and Print: the
+    // message names the printer and says the print system did not answer.
+    // A scheduler of this case's own, stopped while the dialog is open.
+    void silentSchedulerIsTold_data()
+    {
+        QTest::addColumn<bool>("multiLabel");
+        QTest::newRow("a single label") << false;
+        QTest::newRow("a Multi-Label run of 10") << true;
+    }
+
+    void silentSchedulerIsTold()
+    {
+        QFETCH(bool, multiLabel);
+        Watchdog watchdog("a scheduler that stopped answering", 180);
+        const QString script =
+            QDir(QFileInfo(QStringLiteral(__FILE__)).absolutePath()).filePath(QStringLiteral("../scripts/test-cups"));
+        const QString other = m_dir.filePath(QStringLiteral("scheduler%1").arg(++m_files));
+        bool ok = false;
+        const QString started = run(script, {QStringLiteral("start"), other}, &ok);
+        QVERIFY2(ok, qPrintable(started));
+        const QByteArray ours = qgetenv("CUPS_SERVER");
+        const auto talkTo = [](const QByteArray& server) {
+            qputenv("CUPS_SERVER", server);
+            cupsSetServer(server.constData());
+        };
+        bool stopped = false;
+        const auto back = qScopeGuard([&] {
+            talkTo(ours);
+            if (!stopped)
+                run(script, {QStringLiteral("stop"), other}, &stopped);
+        });
+        talkTo(QFile::encodeName(other + QStringLiteral("/cups.sock")));
+        if (multiLabel) {
+            QCOMPARE(multiLabelRun(10, 5, 1).size(), 10);
+        } else {
+            open(3);
+            clickRow(list(), 1);
+            setPopups(1, 1);
+        }
+        const int selected = list()->SelCount();
+        QString stopping;
+        {
+            DialogOperator op([&](QDialog* d) {
+                auto* printers = d->findChild<QComboBox*>(QStringLiteral("printers"));
+                const int i = printers ? printers->findText(QStringLiteral("LetterQueue")) : -1;
+                if (!qobject_cast<QPrintDialog*>(d) || i < 0)
+                    return; // left open: the case fails
+                printers->setCurrentIndex(i);
+                stopping = run(script, {QStringLiteral("stop"), other}, &stopped);
+                pressPrint(d);
+            });
+            modGlobals::PrintInfo();
+            QCOMPARE(op.met, 1);
+            QVERIFY(!op.leftOpen);
+        }
+        QVERIFY2(stopped, qPrintable(stopping));
+        QCOMPARE(scripted().messages(),
+                 QStringList{QStringLiteral("Could not print on the printer \"LetterQueue\": the print system did "
+                                            "not answer, and nothing was printed. Print again once it runs.")});
+        QCOMPARE(list()->SelCount(), selected);
+    }
+
+    // A CUPS instance of a queue (Queue/labels, as `lpoptions -p` makes
+    // it): the queue's PPD is read for it, and the job says its one-sided
+    // and upright choices over the queue's two-sided or landscape default.
+    void instanceKeepsTheSheet_data()
+    {
+        QTest::addColumn<QString>("instance");
+        QTest::newRow("two-sided by default") << QStringLiteral("TwoSidedDuplexQueue/labels");
+        QTest::newRow("landscape by the PPD's default") << QStringLiteral("TurnedPpdQueue/labels");
+    }
+
+    void instanceKeepsTheSheet()
+    {
+        QFETCH(QString, instance);
+        Watchdog watchdog("an instance of a queue", 180);
+        // What `lpoptions -p Queue/labels` writes for an operator who is not
+        // root; as root it would write the machine's own file.
+        const QString options = testHome() + QStringLiteral("/.cups/lpoptions");
+        QVERIFY(QDir().mkpath(QFileInfo(options).absolutePath()));
+        {
+            QFile f(options);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QVERIFY(f.write(QStringLiteral("Dest %1\n").arg(instance).toUtf8()) > 0);
+        }
+        const auto removed = qScopeGuard([&] { QFile::remove(options); });
+        QVERIFY2(QPrinterInfo::availablePrinterNames().contains(instance),
+                 qPrintable(QPrinterInfo::availablePrinterNames().join(u' ')));
+        open(3);
+        clickRow(list(), 1);
+        const QString label = modGlobals::strLabelText;
+        setPopups(1, 1);
+        printOneLabel(label, 0, QSizeF(612, 792), chooseThenPrint(instance, QString()), 1);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(m_job.value(QStringLiteral("job-printer-uri")).endsWith(u'/' + instance.section(u'/', 0, 0)),
+                 qPrintable(m_job.value(QStringLiteral("job-printer-uri"))));
+        const QByteArray ps = keptPostScript(m_job);
+        QVERIFY2(!ps.isEmpty(), "the job's PostScript was not kept");
+        if (instance.startsWith(QLatin1String("TwoSided"))) {
+            QCOMPARE(m_job.value(QStringLiteral("Duplex")), QStringLiteral("None"));
+            QVERIFY2(!ps.contains("/Duplex true"), "the filters printed two-sided");
+        } else {
+            QCOMPARE(m_job.value(QStringLiteral("Orientation")), QStringLiteral("Portrait"));
+            QVERIFY2(!ps.contains("/Orientation 1"), "the filters turned the page");
+        }
+    }
+
+    // The job's name in the queue's list, whatever the log's call: at most
+    // 32 characters, no control characters, and a word for no call at all.
+    void jobNameIsShortAndPlain_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("name");
+        const QString forty = QStringLiteral("VP2E/K1ABC/") + QString(29, u'X');
+        QTest::newRow("a call of 40 characters") << forty << forty.left(31) + QChar(0x2026);
+        QTest::newRow("a call of 32 characters") << forty.left(32) << forty.left(32);
+        QTest::newRow("control characters") << QStringLiteral("W1\x01""AW\x7f""/M\x1b") << QStringLiteral("W1AW/M");
+        QTest::newRow("no call") << QString() << QStringLiteral("1 label");
+    }
+
+    void jobNameIsShortAndPlain()
+    {
+        QFETCH(QString, call);
+        QFETCH(QString, name);
+        Watchdog watchdog("the job's name", 180);
+        QList<QsoRow> rows = ordinaryQsos(3);
+        rows[1].call = call;
+        const QString log = m_dir.filePath(QStringLiteral("log%1.sql").arg(++m_files));
+        QVERIFY(writeMldxLog(log, rows));
+        openMainWindow(log, ordinaryStation());
+        QCOMPARE(list()->ListCount(), 3);
+        scripted().clear();
+        int row = -1;
+        for (int r = 0; r < list()->ListCount() && row < 0; ++r)
+            if (list()->CellView(r, 0).toString() == call)
+                row = r;
+        QVERIFY(row >= 0);
+        clickRow(list(), row);
+        setPopups(1, 1);
+        QString pdf;
+        print(pdf, chooseThenPrint(QStringLiteral("LetterQueue"), QString()), 1);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(m_job.value(QStringLiteral("job-name")), name);
     }
 };
 
