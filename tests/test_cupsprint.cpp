@@ -39,12 +39,16 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QFileInfo>
 #include <QSpinBox>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
+#include <QScopeGuard>
+
+#include <cups/cups.h>
 
 #include <algorithm>
 
@@ -1733,6 +1737,119 @@ private slots:
         }
     }
 
+    // A printer of A4 paper only, which takes no paper of the job's own
+    // size: the job says its A4, and every word stands where it stands on
+    // the Letter queue, measured from the paper's top-left corner, also for
+    // a paper chosen in Page Setup that the printer lacks, and with margins
+    // set there.
+    void labelsAtTheirPlaceOnPaperWithoutLetter_data()
+    {
+        QTest::addColumn<QString>("paper"); // chosen in Page Setup; none: no page setup
+        QTest::addColumn<QMarginsF>("margins"); // set in Page Setup; none: as they are
+        QTest::addColumn<bool>("setupOnIt"); // Page Setup made on the A4 printer
+        QTest::addColumn<bool>("multiLabel");
+        QTest::newRow("a single label") << QString() << QMarginsF() << false << false;
+        QTest::newRow("a Multi-Label run of 12") << QString() << QMarginsF() << false << true;
+        QTest::newRow("US Legal in Page Setup, a single label")
+            << QStringLiteral("US Legal") << QMarginsF() << false << false;
+        QTest::newRow("margins of a page setup, a Multi-Label run of 12")
+            << QString() << QMarginsF(36, 9, 18, 18) << false << true;
+        // Its page setup offers its own papers only, and OK takes the one
+        // shown: the page setup's paper is A4, here and on the Letter queue.
+        QTest::newRow("margins of a page setup on the A4 printer, a single label")
+            << QString() << QMarginsF(36, 9, 18, 18) << true << false;
+    }
+
+    void labelsAtTheirPlaceOnPaperWithoutLetter()
+    {
+        QFETCH(QString, paper);
+        QFETCH(QMarginsF, margins);
+        QFETCH(bool, setupOnIt);
+        QFETCH(bool, multiLabel);
+        Watchdog watchdog("a printer without US Letter", 240);
+        const QString a4only = QStringLiteral("A4OnlyQueue");
+        const QPrinterInfo info = QPrinterInfo::printerInfo(a4only);
+        QVERIFY2(!info.isNull(), "the scheduler has no A4OnlyQueue");
+        QCOMPARE(info.supportedPageSizes().size(), 1);
+        QVERIFY(!info.supportsCustomPageSizes());
+        if (setupOnIt) {
+            PrinterSetup earlier;
+            earlier.printer().setPrinterName(a4only);
+            modGlobals::strPrinterSetupString = earlier.SetupString();
+        }
+        if (!paper.isEmpty())
+            pageSetup(paper);
+        if (!margins.isNull()) {
+            pageSetup([&](QDialog* d) {
+                auto* units = d->findChild<QComboBox*>(QStringLiteral("unitCombo"));
+                if (!units)
+                    return Answer::LeaveOpen;
+                QPageLayout inUnit(QPageSize(QPageSize::Letter), QPageLayout::Portrait, margins, QPageLayout::Point);
+                inUnit.setUnits(units->currentData().value<QPageLayout::Unit>());
+                const QMarginsF shown = inUnit.margins();
+                const QList<std::pair<const char*, qreal>> values{{"leftMargin", shown.left()},
+                                                                   {"topMargin", shown.top()},
+                                                                   {"rightMargin", shown.right()},
+                                                                   {"bottomMargin", shown.bottom()}};
+                for (const auto& [name, value] : values) {
+                    auto* side = d->findChild<QDoubleSpinBox*>(QString::fromLatin1(name));
+                    if (!side)
+                        return Answer::LeaveOpen;
+                    side->setValue(value);
+                }
+                return Answer::Ok;
+            });
+            QVERIFY2(keptMargins(margins), qPrintable(modGlobals::strPrinterSetupString));
+            m_sheetMoved = QPointF(margins.left() - 18, margins.top() - 18);
+            const QUrlQuery kept(modGlobals::strPrinterSetupString);
+            QCOMPARE(kept.queryItemValue(QStringLiteral("paper")),
+                     setupOnIt ? QStringLiteral("A4") : QStringLiteral("Letter"));
+        }
+        const QSizeF a4(595, 842);
+        const QSizeF page = !paper.isEmpty() ? QSizeF(612, 1008) : setupOnIt ? a4 : QSizeF(612, 792);
+        PdfText reference;
+        PdfText printed;
+        if (multiLabel) {
+            printMultiLabelRun(chooseThenPrint(QStringLiteral("LetterQueue"), QString()), 1);
+            reference = m_lastRun;
+            if (QTest::currentTestFailed())
+                return;
+            const QStringList labels = multiLabelRun(12, 1, 1);
+            QCOMPARE(labels.size(), 12);
+            QString pdf;
+            print(pdf, chooseThenPrint(a4only, QString()), 1);
+            if (QTest::currentTestFailed())
+                return;
+            QCOMPARE(list()->SelCount(), 0);
+            printed = readPdf(pdf);
+            QCOMPARE(printed.pageSizes, QList<QSizeF>(2, a4));
+            onTheirLabels(printed, labels, 0);
+        } else {
+            open(3);
+            clickRow(list(), 1);
+            const QString label = modGlobals::strLabelText;
+            setPopups(2, 2);
+            reference = printOneLabel(label, 3, page, chooseThenPrint(QStringLiteral("LetterQueue"), QString()));
+            if (QTest::currentTestFailed())
+                return;
+            printed = printOneLabel(label, 3, a4, chooseThenPrint(a4only, QString()));
+        }
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(m_job.value(QStringLiteral("job-printer-uri")).endsWith(u'/' + a4only));
+        // The printer's paper, by the name its PPD gives it.
+        QCOMPARE(m_job.value(QStringLiteral("PageSize")), QStringLiteral("A4"));
+        QCOMPARE(printed.words.size(), reference.words.size());
+        for (int i = 0; i < printed.words.size(); ++i) {
+            const QRectF a = printed.words.at(i).box;
+            const QRectF b = reference.words.at(i).box;
+            QVERIFY2(printed.words.at(i).page == reference.words.at(i).page && qAbs(a.left() - b.left()) < 0.5
+                         && qAbs(a.top() - b.top()) < 0.5,
+                     qPrintable(describe(printed.words.at(i)) + QStringLiteral(", on the Letter queue ")
+                                + describe(reference.words.at(i))));
+        }
+    }
+
     // Margins set in Page Setup move every label by as much, on any printer,
     // also below what the printer can reach, and to a file, also where the
     // page setup is made on such a printer; the page setup keeps the margins
@@ -1759,6 +1876,10 @@ private slots:
             << inch << inch << QString() << nearTheEdge << false;
         QTest::newRow("set up on the laser, only the left margin, a Multi-Label run of 12")
             << laser << laser << QString() << QMarginsF(36, 18, 18, 18) << true;
+        QTest::newRow("set up on the laser, only the bottom margin, a single label")
+            << laser << laser << QString() << QMarginsF(18, 18, 18, 36) << false;
+        QTest::newRow("only the right margin, a single label")
+            << QString() << QStringLiteral("LetterQueue") << QString() << QMarginsF(18, 18, 36, 18) << false;
     }
 
     void pageSetupMarginsMoveEveryLabel()
@@ -1845,12 +1966,22 @@ private slots:
         QTest::addColumn<bool>("multiLabel");
         QTest::addColumn<QString>("reason"); // the scheduler's; none: the job is taken
         QTest::addColumn<QString>("state");  // of the job taken
-        const QString rejecting = QStringLiteral("Destination \"RejectingQueue\" is not accepting jobs.");
+        // With the reason its administrator gave, where there is one.
+        const QString rejecting =
+            QStringLiteral("Destination \"RejectingQueue\" is not accepting jobs. Reason given: \"not today\".");
         const QString gone = QStringLiteral("The printer or class does not exist.");
         QTest::newRow("rejecting, a single label") << QStringLiteral("RejectingQueue") << false << false << rejecting
                                                    << QString();
         QTest::newRow("rejecting, a Multi-Label run of 10")
             << QStringLiteral("RejectingQueue") << false << true << rejecting << QString();
+        QTest::newRow("out of label sheets, a single label")
+            << QStringLiteral("OutOfSheetsQueue") << false << false
+            << QStringLiteral("Destination \"OutOfSheetsQueue\" is not accepting jobs. Reason given: "
+                              "\"Out of label sheets\".")
+            << QString();
+        QTest::newRow("rejecting with no reason given, a single label")
+            << QStringLiteral("SilentlyRejectingQueue") << false << false
+            << QStringLiteral("Destination \"SilentlyRejectingQueue\" is not accepting jobs.") << QString();
         QTest::newRow("deleted, a single label") << QStringLiteral("VanishingQueue") << true << false << gone
                                                  << QString();
         QTest::newRow("deleted, a Multi-Label run of 10")
@@ -1940,6 +2071,153 @@ private slots:
         waitForQueue();
         QCOMPARE(QDir(pdfDir()).entryList(QDir::Files), QStringList());
         QCOMPARE(list()->SelCount(), selected);
+    }
+
+    // A scheduler that stops between the print dialog and Print: the
+    // message names the printer and says the print system did not answer.
+    // A scheduler of this case's own, stopped while the dialog is open.
+    void silentSchedulerIsTold_data()
+    {
+        QTest::addColumn<bool>("multiLabel");
+        QTest::newRow("a single label") << false;
+        QTest::newRow("a Multi-Label run of 10") << true;
+    }
+
+    void silentSchedulerIsTold()
+    {
+        QFETCH(bool, multiLabel);
+        Watchdog watchdog("a scheduler that stopped answering", 180);
+        const QString script =
+            QDir(QFileInfo(QStringLiteral(__FILE__)).absolutePath()).filePath(QStringLiteral("../scripts/test-cups"));
+        const QString other = m_dir.filePath(QStringLiteral("scheduler%1").arg(++m_files));
+        bool ok = false;
+        const QString started = run(script, {QStringLiteral("start"), other}, &ok);
+        QVERIFY2(ok, qPrintable(started));
+        const QByteArray ours = qgetenv("CUPS_SERVER");
+        const auto talkTo = [](const QByteArray& server) {
+            qputenv("CUPS_SERVER", server);
+            cupsSetServer(server.constData());
+        };
+        bool stopped = false;
+        const auto back = qScopeGuard([&] {
+            talkTo(ours);
+            if (!stopped)
+                run(script, {QStringLiteral("stop"), other}, &stopped);
+        });
+        talkTo(QFile::encodeName(other + QStringLiteral("/cups.sock")));
+        if (multiLabel) {
+            QCOMPARE(multiLabelRun(10, 5, 1).size(), 10);
+        } else {
+            open(3);
+            clickRow(list(), 1);
+            setPopups(1, 1);
+        }
+        const int selected = list()->SelCount();
+        QString stopping;
+        {
+            DialogOperator op([&](QDialog* d) {
+                auto* printers = d->findChild<QComboBox*>(QStringLiteral("printers"));
+                const int i = printers ? printers->findText(QStringLiteral("LetterQueue")) : -1;
+                if (!qobject_cast<QPrintDialog*>(d) || i < 0)
+                    return; // left open: the case fails
+                printers->setCurrentIndex(i);
+                stopping = run(script, {QStringLiteral("stop"), other}, &stopped);
+                pressPrint(d);
+            });
+            modGlobals::PrintInfo();
+            QCOMPARE(op.met, 1);
+            QVERIFY(!op.leftOpen);
+        }
+        QVERIFY2(stopped, qPrintable(stopping));
+        QCOMPARE(scripted().messages(),
+                 QStringList{QStringLiteral("Could not print on the printer \"LetterQueue\": the print system did "
+                                            "not answer, and nothing was printed. Print again once it runs.")});
+        QCOMPARE(list()->SelCount(), selected);
+    }
+
+    // A CUPS instance of a queue (Queue/labels, as `lpoptions -p` makes
+    // it): the queue's PPD is read for it, and the job says its one-sided
+    // and upright choices over the queue's two-sided or landscape default.
+    void instanceKeepsTheSheet_data()
+    {
+        QTest::addColumn<QString>("instance");
+        QTest::newRow("two-sided by default") << QStringLiteral("TwoSidedDuplexQueue/labels");
+        QTest::newRow("landscape by the PPD's default") << QStringLiteral("TurnedPpdQueue/labels");
+    }
+
+    void instanceKeepsTheSheet()
+    {
+        QFETCH(QString, instance);
+        Watchdog watchdog("an instance of a queue", 180);
+        // What `lpoptions -p Queue/labels` writes for an operator who is not
+        // root; as root it would write the machine's own file.
+        const QString options = testHome() + QStringLiteral("/.cups/lpoptions");
+        QVERIFY(QDir().mkpath(QFileInfo(options).absolutePath()));
+        {
+            QFile f(options);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QVERIFY(f.write(QStringLiteral("Dest %1\n").arg(instance).toUtf8()) > 0);
+        }
+        const auto removed = qScopeGuard([&] { QFile::remove(options); });
+        QVERIFY2(QPrinterInfo::availablePrinterNames().contains(instance),
+                 qPrintable(QPrinterInfo::availablePrinterNames().join(u' ')));
+        open(3);
+        clickRow(list(), 1);
+        const QString label = modGlobals::strLabelText;
+        setPopups(1, 1);
+        printOneLabel(label, 0, QSizeF(612, 792), chooseThenPrint(instance, QString()), 1);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(m_job.value(QStringLiteral("job-printer-uri")).endsWith(u'/' + instance.section(u'/', 0, 0)),
+                 qPrintable(m_job.value(QStringLiteral("job-printer-uri"))));
+        const QByteArray ps = keptPostScript(m_job);
+        QVERIFY2(!ps.isEmpty(), "the job's PostScript was not kept");
+        if (instance.startsWith(QLatin1String("TwoSided"))) {
+            QCOMPARE(m_job.value(QStringLiteral("Duplex")), QStringLiteral("None"));
+            QVERIFY2(!ps.contains("/Duplex true"), "the filters printed two-sided");
+        } else {
+            QCOMPARE(m_job.value(QStringLiteral("Orientation")), QStringLiteral("Portrait"));
+            QVERIFY2(!ps.contains("/Orientation 1"), "the filters turned the page");
+        }
+    }
+
+    // The job's name in the queue's list, whatever the log's call: at most
+    // 32 characters, no control characters, and a word for no call at all.
+    void jobNameIsShortAndPlain_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("name");
+        const QString forty = QStringLiteral("VP2E/K1ABC/") + QString(29, u'X');
+        QTest::newRow("a call of 40 characters") << forty << forty.left(31) + QChar(0x2026);
+        QTest::newRow("a call of 32 characters") << forty.left(32) << forty.left(32);
+        QTest::newRow("control characters") << QStringLiteral("W1\x01""AW\x7f""/M\x1b") << QStringLiteral("W1AW/M");
+        QTest::newRow("no call") << QString() << QStringLiteral("1 label");
+    }
+
+    void jobNameIsShortAndPlain()
+    {
+        QFETCH(QString, call);
+        QFETCH(QString, name);
+        Watchdog watchdog("the job's name", 180);
+        QList<QsoRow> rows = ordinaryQsos(3);
+        rows[1].call = call;
+        const QString log = m_dir.filePath(QStringLiteral("log%1.sql").arg(++m_files));
+        QVERIFY(writeMldxLog(log, rows));
+        openMainWindow(log, ordinaryStation());
+        QCOMPARE(list()->ListCount(), 3);
+        scripted().clear();
+        int row = -1;
+        for (int r = 0; r < list()->ListCount() && row < 0; ++r)
+            if (list()->CellView(r, 0).toString() == call)
+                row = r;
+        QVERIFY(row >= 0);
+        clickRow(list(), row);
+        setPopups(1, 1);
+        QString pdf;
+        print(pdf, chooseThenPrint(QStringLiteral("LetterQueue"), QString()), 1);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(m_job.value(QStringLiteral("job-name")), name);
     }
 };
 

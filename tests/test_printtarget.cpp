@@ -21,6 +21,8 @@
 #include <QTextDocument>
 #include <QXmlStreamReader>
 
+#include <cups/ipp.h>
+
 using namespace testsupport;
 
 namespace {
@@ -524,6 +526,39 @@ private slots:
         const qreal pitch = lineBoxes.last().top() - lineBoxes[lineBoxes.size() - 2].top();
         QVERIFY2(lineBoxes.last().bottom() + pitch > block.bottom(),
                  qPrintable(QStringLiteral("last line ends at %1, pitch %2").arg(lineBoxes.last().bottom()).arg(pitch)));
+    }
+
+    // The scheduler's answer to a job as the real target reads it: taken
+    // also where the scheduler ignored or substituted some of the job's
+    // attributes, since the job prints (told of a failure, the operator
+    // would print it twice); refused with the scheduler's reason, or the
+    // answer's name where it gave none.
+    void schedulerAnswerIsRead_data()
+    {
+        QTest::addColumn<QString>("status"); // as IPP names it
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("refusal"); // none: taken
+        QTest::newRow("taken") << QStringLiteral("successful-ok") << QStringLiteral("successful-ok") << QString();
+        QTest::newRow("taken, attributes ignored or substituted")
+            << QStringLiteral("successful-ok-ignored-or-substituted-attributes")
+            << QStringLiteral("successful-ok-ignored-or-substituted-attributes") << QString();
+        QTest::newRow("taken, attributes conflicting") << QStringLiteral("successful-ok-conflicting-attributes")
+                                                        << QString() << QString();
+        const QString rejecting = QStringLiteral("Destination \"Q\" is not accepting jobs.");
+        QTest::newRow("not accepting jobs") << QStringLiteral("server-error-not-accepting-jobs") << rejecting
+                                            << rejecting;
+        QTest::newRow("refused without a reason") << QStringLiteral("client-error-not-found") << QStringLiteral(" ")
+                                                  << QStringLiteral("client-error-not-found");
+    }
+
+    void schedulerAnswerIsRead()
+    {
+        QFETCH(QString, status);
+        QFETCH(QString, message);
+        QFETCH(QString, refusal);
+        const int code = ippErrorValue(status.toLatin1().constData());
+        QVERIFY2(code >= 0 && QString::fromLatin1(ippErrorString(ipp_status_t(code))) == status, qPrintable(status));
+        QCOMPARE(schedulerRefusal(code, message), refusal);
     }
 };
 

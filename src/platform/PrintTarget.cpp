@@ -141,19 +141,23 @@ QString printerFailure(const QPrinter& printer, const QString& reason)
 }
 
 // The scheduler's reason for refusing the last request of this thread;
-// empty when it took it (to print, hold or queue a job).
+// empty when it took it.
 QString cupsRefusal()
 {
-    if (cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE)
-        return QString();
-    const QString reason = QString::fromUtf8(cupsLastErrorString()).trimmed();
-    return reason.isEmpty() ? QString::fromUtf8(ippErrorString(cupsLastError())) : reason;
+    return schedulerRefusal(cupsLastError(), QString::fromUtf8(cupsLastErrorString()));
 }
 
-// Asks the scheduler about the queue `name`; its reason where it cannot
-// answer for it. The thread's last CUPS answer is then this one, not one
-// left from an earlier call.
-QString askQueue(const QString& name)
+// What the scheduler says of a queue.
+struct QueueAnswer {
+    bool answered = false; // the scheduler answered at all
+    QString refusal;       // its reason where it cannot answer for the queue
+    bool accepting = true;
+    QString message; // the queue's state message: why it refuses jobs, where one was given
+};
+
+// Asks the scheduler about the queue `name`. The thread's last CUPS answer
+// is then this one, not one left from an earlier call.
+QueueAnswer askQueue(const QString& name)
 {
     char uri[HTTP_MAX_URI];
     // Qt submits to the queue, not to an instance of it.
@@ -161,21 +165,45 @@ QString askQueue(const QString& name)
                      name.section(u'/', 0, 0).toUtf8().constData());
     ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-state");
-    ippDelete(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
-    return cupsRefusal();
+    static const char* const wanted[] = {"printer-state", "printer-is-accepting-jobs", "printer-state-message"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, wanted);
+    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    QueueAnswer answer;
+    answer.refusal = cupsRefusal();
+    // No answer at all: no scheduler at the other end, or none that replies.
+    answer.answered = response || (cupsLastError() != IPP_STATUS_ERROR_SERVICE_UNAVAILABLE
+                                   && cupsLastError() != IPP_STATUS_ERROR_INTERNAL);
+    if (ipp_attribute_t* a = ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN))
+        answer.accepting = ippGetBoolean(a, 0);
+    if (ipp_attribute_t* a = ippFindAttribute(response, "printer-state-message", IPP_TAG_TEXT))
+        answer.message = QString::fromUtf8(ippGetString(a, 0, nullptr)).trimmed();
+    ippDelete(response);
+    return answer;
 }
 
 // Why the job just submitted on this thread was refused; empty when the
 // scheduler took it. A queue that is gone says so, where libcups gives
-// only the error of the call that failed.
+// only the error of the call that failed; a queue that takes no jobs adds
+// the reason its administrator gave; a scheduler that does not answer is
+// named as such, where libcups gives the error of its connection.
 QString jobRefusal(const QString& name)
 {
+    const ipp_status_t status = cupsLastError();
     const QString refusal = cupsRefusal();
     if (refusal.isEmpty())
         return refusal;
-    const QString queue = askQueue(name);
-    return queue.isEmpty() ? refusal : queue;
+    const QueueAnswer queue = askQueue(name);
+    if (!queue.answered)
+        return QStringLiteral("the print system did not answer, and nothing was printed. Print again once it runs.");
+    if (!queue.refusal.isEmpty())
+        return queue.refusal;
+    // The scheduler's own words where no reason was given.
+    const bool given = !queue.message.isEmpty()
+        && queue.message.compare(QLatin1String("Rejecting Jobs"), Qt::CaseInsensitive) != 0
+        && queue.message.compare(QLatin1String("Rejecting Jobs."), Qt::CaseInsensitive) != 0;
+    if (status == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS && !queue.accepting && given)
+        return QStringLiteral("%1 Reason given: \"%2\".").arg(refusal, queue.message);
+    return refusal;
 }
 
 QString noPagesChosen(const PrinterSetup& setup, int pages)
@@ -189,6 +217,16 @@ QString noPagesChosen(const PrinterSetup& setup, int pages)
 }
 
 } // namespace
+
+QString schedulerRefusal(int status, const QString& message)
+{
+    // Taken also with attributes of the job ignored or substituted, or
+    // conflicting: the job is printed, held or queued.
+    if (status <= IPP_STATUS_OK_EVENTS_COMPLETE)
+        return QString();
+    const QString reason = message.trimmed();
+    return reason.isEmpty() ? QString::fromUtf8(ippErrorString(ipp_status_t(status))) : reason;
+}
 
 void pixelSizesToPoints(QTextDocument& doc)
 {

@@ -55,6 +55,11 @@ public:
     static void setFactory(Factory factory);
 };
 
+// The scheduler's reason for refusing a request it answered with the IPP
+// `status` and `message`; empty when it took it: a job printed, held or
+// queued, also with some of its attributes ignored or substituted.
+QString schedulerRefusal(int status, const QString& message);
+
 // Turns the pixel sizes of the styled text areas (one pixel to the program's
 // point) into point sizes of the same number, for laying out on paper.
 void pixelSizesToPoints(QTextDocument& doc);

@@ -10,6 +10,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <algorithm>
+
 #include <cups/cups.h>
 #include <cups/ppd.h>
 #include <unistd.h>
@@ -47,6 +49,32 @@ QPageSize printersPage(const QPrinter& printer, const QPageSize& size)
         if (p.isEquivalentTo(size))
             return p;
     return QPageSize();
+}
+
+// The paper a job of `size` prints on at the queue: the queue's own of that
+// size, or the size itself where the queue takes sizes of a job's own. A
+// queue that takes neither would centre the page on its own paper, every
+// label moved: the job prints on the queue's paper instead, its default or
+// else the one nearest in size, the labels from its corner as on `size`.
+QPageSize jobsPaper(const QPrinter& printer, const QPageSize& size)
+{
+    if (!onQueue(printer) || !size.isValid())
+        return size;
+    if (const QPageSize own = printersPage(printer, size); own.isValid())
+        return own;
+    const QPrinterInfo info(printer);
+    const QList<QPageSize> pages = info.supportedPageSizes();
+    if (pages.isEmpty() || info.supportsCustomPageSizes())
+        return size;
+    if (const QPageSize standard = printersPage(printer, info.defaultPageSize()); standard.isValid())
+        return standard;
+    const QSizeF want = size.size(QPageSize::Point);
+    const auto distance = [&want](const QPageSize& p) {
+        const QSizeF pt = p.size(QPageSize::Point);
+        return qAbs(pt.width() - want.width()) + qAbs(pt.height() - want.height());
+    };
+    return *std::min_element(pages.begin(), pages.end(),
+                             [&](const QPageSize& a, const QPageSize& b) { return distance(a) < distance(b); });
 }
 
 // A printer that cannot print as close to the edge as the layout asks keeps
@@ -246,6 +274,7 @@ void PrinterSetup::HoldPage(const QPageLayout& page)
     // setup keeps its paper and margins, not its turn.
     QPageLayout layout = page;
     layout.setOrientation(QPageLayout::Portrait);
+    layout.setPageSize(jobsPaper(*m_printer, layout.pageSize()));
     placePage(layout);
     // The CUPS engine turns the printer's duplex into the job's sides option.
     m_printer->setDuplex(QPrinter::DuplexNone);

@@ -47,6 +47,9 @@ public:
     // pages and the order chosen in the dialog are the printing program's
     // to honour (PrintsPage, LastPageFirst): the job prints every page it
     // is given, in the order given. `page`'s margins become the setup's.
+    // A queue that has not the page's paper and takes no size of a job's
+    // own prints on its own paper, its default or else the one nearest in
+    // size: the labels keep their places from the paper's top-left corner.
     void HoldPage(const QPageLayout& page);
 
     // Whether page `page` (from 1) of a run is in the page range chosen in
