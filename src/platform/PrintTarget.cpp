@@ -238,11 +238,11 @@ struct PrinterPrintTarget::Job {
     int page = 1;            // the page of the run being drawn
     bool printing = false;   // that page is among the pages chosen
     bool pageTaken = false;  // the job has begun, on a page of the run
+    bool lastPageFirst = false; // Reverse
+    int copies = 1;             // the copies the program makes itself (a file's)
+    bool collate = false;       // whole runs, not each page as many times in a row
     // Last page first, or copies into a file: the blocks of each page
-    // chosen are kept, and drawn at the end, in the order chosen.
-    bool lastPageFirst = false;
-    int copies = 1;       // the copies the program makes itself (a file's)
-    bool collate = false; // whole runs, not each page as many times in a row
+    // chosen are kept, and drawn at the end, in the order and copies chosen.
     bool keepPages = false;
     struct Block {
         std::unique_ptr<QTextDocument> doc;
