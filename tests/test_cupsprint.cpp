@@ -502,6 +502,38 @@ std::function<void(QDialog*)> chooseCopiesThenPrint(const QString& queue, int co
     };
 }
 
+// The operator who chooses Print to File into `path`, the pages `from` to
+// `to` (none: 0), Reverse where `reverse`, `copies` copies and Collate on
+// or off, and presses Print.
+std::function<void(QDialog*)> copiesIntoAFileThenPrint(const QString& path, int from, int to, bool reverse,
+                                                       int copies, bool collate)
+{
+    return [=](QDialog* d) {
+        auto* printers = d->findChild<QComboBox*>(QStringLiteral("printers"));
+        auto* file = d->findChild<QLineEdit*>(QStringLiteral("filename"));
+        auto* range = d->findChild<QRadioButton*>(QStringLiteral("printRange"));
+        auto* first = d->findChild<QSpinBox*>(QStringLiteral("from"));
+        auto* last = d->findChild<QSpinBox*>(QStringLiteral("to"));
+        auto* order = d->findChild<QCheckBox*>(QStringLiteral("reverse"));
+        auto* count = d->findChild<QSpinBox*>(QStringLiteral("copies"));
+        auto* collated = d->findChild<QCheckBox*>(QStringLiteral("collate"));
+        if (!qobject_cast<QPrintDialog*>(d) || !printers || !file || !range || !first || !last || !order || !count
+            || !collated)
+            return; // left open: the case fails
+        printers->setCurrentIndex(printers->count() - 1);
+        file->setText(path);
+        if (from > 0) {
+            range->click();
+            first->setValue(from);
+            last->setValue(to);
+        }
+        order->setChecked(reverse);
+        count->setValue(copies);
+        collated->setChecked(collate);
+        pressPrint(d);
+    };
+}
+
 } // namespace
 
 class TestCupsPrint : public QObject {
@@ -1636,6 +1668,49 @@ private slots:
         QCOMPARE(list()->SelCount(), 0);
         const PdfText text = readPdf(pdf);
         QCOMPARE(text.pages, printed.size());
+        onTheirLabels(text, labels, 9, printed);
+    }
+
+    // Copies chosen in the print dialog for Print to File, which has no
+    // scheduler to make them: the file holds every copy, collated as whole
+    // runs or each page as many times in a row, also last page first and of
+    // a range. A Multi-Label run of twelve from row 5, column 2: three pages.
+    void copiesIntoAFile_data()
+    {
+        QTest::addColumn<int>("copies");
+        QTest::addColumn<bool>("collate");
+        QTest::addColumn<bool>("reverse");
+        QTest::addColumn<int>("from"); // none: 0
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QList<int>>("printed"); // the run's page of each page printed, in order
+        QTest::newRow("3 copies, collated") << 3 << true << false << 0 << 0 << QList<int>{1, 2, 3, 1, 2, 3, 1, 2, 3};
+        QTest::newRow("3 copies, not collated")
+            << 3 << false << false << 0 << 0 << QList<int>{1, 1, 1, 2, 2, 2, 3, 3, 3};
+        QTest::newRow("2 copies, collated, reverse, pages 2 to 3")
+            << 2 << true << true << 2 << 3 << QList<int>{3, 2, 3, 2};
+        QTest::newRow("2 copies, not collated, reverse, pages 2 to 3")
+            << 2 << false << true << 2 << 3 << QList<int>{3, 3, 2, 2};
+    }
+
+    void copiesIntoAFile()
+    {
+        QFETCH(int, copies);
+        QFETCH(bool, collate);
+        QFETCH(bool, reverse);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QList<int>, printed);
+        Watchdog watchdog("copies into a file", 180);
+        const QStringList labels = multiLabelRun(12, 5, 2);
+        QCOMPARE(labels.size(), 12);
+        QString pdf;
+        printToFile(pdf, [&](QString& file) { return copiesIntoAFileThenPrint(file, from, to, reverse, copies, collate); });
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(list()->SelCount(), 0);
+        const PdfText text = readPdf(pdf);
+        QCOMPARE(text.pages, printed.size());
+        QCOMPARE(text.pageSizes, QList<QSizeF>(printed.size(), QSizeF(612, 792)));
         onTheirLabels(text, labels, 9, printed);
     }
 

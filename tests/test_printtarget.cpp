@@ -418,6 +418,59 @@ private slots:
         compareLabelPages(pdf, printed);
     }
 
+    // Copies chosen in the print dialog for a file, which no scheduler makes:
+    // the file holds every one, collated as whole runs or each page as many
+    // times in a row, also last page first and of a range. A run of three
+    // pages, each page's label lower down than the last.
+    void realTargetPrintsCopiesIntoAFile_data()
+    {
+        QTest::addColumn<int>("copies");
+        QTest::addColumn<bool>("collate");
+        QTest::addColumn<bool>("reverse");
+        QTest::addColumn<int>("from"); // none: 0
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QList<int>>("printed"); // the run's page of each page of the PDF
+        QTest::newRow("3 copies, collated") << 3 << true << false << 0 << 0 << QList<int>{1, 2, 3, 1, 2, 3, 1, 2, 3};
+        QTest::newRow("3 copies, not collated")
+            << 3 << false << false << 0 << 0 << QList<int>{1, 1, 1, 2, 2, 2, 3, 3, 3};
+        QTest::newRow("2 copies, collated, 2 to 3") << 2 << true << false << 2 << 3 << QList<int>{2, 3, 2, 3};
+        QTest::newRow("2 copies, collated, reverse, 2 to 3") << 2 << true << true << 2 << 3 << QList<int>{3, 2, 3, 2};
+        QTest::newRow("2 copies, not collated, reverse, 2 to 3")
+            << 2 << false << true << 2 << 3 << QList<int>{3, 3, 2, 2};
+        QTest::newRow("1 copy, not collated") << 1 << false << false << 0 << 0 << QList<int>{1, 2, 3};
+    }
+
+    void realTargetPrintsCopiesIntoAFile()
+    {
+        QFETCH(int, copies);
+        QFETCH(bool, collate);
+        QFETCH(bool, reverse);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QList<int>, printed);
+        if (!havePoppler())
+            QSKIP("pdftotext and pdftoppm (poppler-utils) are needed");
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("labels.pdf"));
+        PrinterSetup setup;
+        const auto doc = labelDocument();
+        scripted().printAnswers.push_back([=](QPrinter& printer) {
+            printPagesToPdf(pdf, from, to, reverse)(printer);
+            printer.setCopyCount(copies);
+            printer.setCollateCopies(collate);
+            return true;
+        });
+        PrinterPrintTarget target;
+        QVERIFY(target.Open(setup, 3));
+        for (int page = 1; page <= 3; ++page) {
+            if (page > 1)
+                target.NewPage();
+            LabelSheet::DrawLabel(target, *doc, 5, 100 * page);
+        }
+        QVERIFY2(target.End(), qPrintable(target.Failure()));
+        compareLabelPages(pdf, printed);
+    }
+
     // Grayscale chosen in the print dialog for a PDF: the red call prints grey.
     void grayscalePrintsNoColour()
     {

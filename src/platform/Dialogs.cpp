@@ -3,8 +3,11 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPageLayout>
 #include <QPageSetupDialog>
@@ -21,6 +24,31 @@ std::unique_ptr<Dialogs>& current()
 {
     static std::unique_ptr<Dialogs> d;
     return d;
+}
+
+// The file Print to File offers for a job of the name `job`, in the home
+// folder: the name whole, with '_' for what a file name cannot hold or
+// should not (a slash, which would make a folder of a call's first part; a
+// NUL or another control character), at most as long as a file name may be.
+QString offeredFile(const QString& job)
+{
+    QString name = job;
+    for (QChar& c : name)
+        if (c == u'/' || c.category() == QChar::Other_Control)
+            c = u'_';
+    if (name.isEmpty())
+        name = QStringLiteral("labels");
+    const QString suffix = QStringLiteral(".pdf");
+    constexpr qsizetype MaxBytes = 255; // a file name, in the system's encoding
+    name.truncate(MaxBytes);
+    if (!name.isEmpty() && name.back().isHighSurrogate())
+        name.chop(1);
+    while (QFile::encodeName(name + suffix).size() > MaxBytes) {
+        name.chop(1);
+        if (!name.isEmpty() && name.back().isHighSurrogate())
+            name.chop(1); // not half a character
+    }
+    return QDir::homePath() + u'/' + name + suffix;
 }
 }
 
@@ -92,6 +120,14 @@ bool QtDialogs::PrintDialog(QPrinter& printer, int pages)
     const bool toFile = printer.outputFormat() == QPrinter::PdfFormat;
     QPrintDialog dlg(&printer);
     dlg.setMinMax(1, qMax(1, pages));
+    // A printer with no file of its own yet: Qt's dialog would offer, on
+    // X11, the job's name as a file in the current or home folder, with a
+    // call's slash as a folder that does not exist, and then refuse it as
+    // not writable (elsewhere it offers the bare folder). The job keeps its
+    // name in the queue's list; the file is one that can be written.
+    if (printer.outputFileName().isEmpty())
+        if (auto* file = dlg.findChild<QLineEdit*>(QStringLiteral("filename")))
+            file->setText(offeredFile(printer.docName()));
     if (toFile && dlg.testOption(QAbstractPrintDialog::PrintToFile)) {
         QTimer::singleShot(0, &dlg, [&dlg] {
             auto* printers = dlg.findChild<QComboBox*>(QStringLiteral("printers"));

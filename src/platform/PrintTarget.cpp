@@ -17,6 +17,7 @@
 
 #include <cups/cups.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -275,9 +276,12 @@ struct PrinterPrintTarget::Job {
     int page = 1;            // the page of the run being drawn
     bool printing = false;   // that page is among the pages chosen
     bool pageTaken = false;  // the job has begun, on a page of the run
-    // Last page first: the blocks of each page chosen are kept, and drawn
-    // at the end, the last page's first.
-    bool lastPageFirst = false;
+    bool lastPageFirst = false; // Reverse
+    int copies = 1;             // the copies the program makes itself (a file's)
+    bool collate = false;       // whole runs, not each page as many times in a row
+    // Last page first, or copies into a file: the blocks of each page
+    // chosen are kept, and drawn at the end, in the order and copies chosen.
+    bool keepPages = false;
     struct Block {
         std::unique_ptr<QTextDocument> doc;
         qreal x, y, width, height;
@@ -339,18 +343,23 @@ bool PrinterPrintTarget::Open(PrinterSetup& setup, int pages)
         job->pdf->setTitle(printer.docName());
         job->pdf->setCreator(printer.creator());
         job->grey = printer.colorMode() == QPrinter::GrayScale;
+        // No scheduler makes a file's copies: the program does. A queue's
+        // job says them, and the scheduler makes them.
+        job->copies = qMax(1, printer.copyCount());
+        job->collate = printer.collateCopies();
         job->device = job->pdf.get();
     } else {
         job->device = &printer;
     }
     job->setup = &setup;
     job->lastPageFirst = setup.LastPageFirst();
+    job->keepPages = job->lastPageFirst || job->copies > 1;
     // A job begun is sent when it ends, blank or not: it begins with the
     // first page chosen, which may come later in the run.
     job->printing = setup.PrintsPage(1);
     if (job->printing && !begin(*job))
         return false;
-    if (job->printing && job->lastPageFirst)
+    if (job->printing && job->keepPages)
         job->pages.emplace_back();
     m_job = std::move(job);
     return true;
@@ -379,7 +388,7 @@ void PrinterPrintTarget::DrawBlock(const QTextDocument& doc, qreal x, qreal y, q
 {
     if (!m_job || !m_job->painter.isActive() || !m_job->printing)
         return;
-    if (m_job->lastPageFirst) {
+    if (m_job->keepPages) {
         m_job->pages.back().push_back({std::unique_ptr<QTextDocument>(doc.clone()), x, y, width, height});
         return;
     }
@@ -431,11 +440,11 @@ void PrinterPrintTarget::NewPage()
     m_job->printing = m_job->setup->PrintsPage(++m_job->page);
     if (!m_job->printing)
         return;
-    if (m_job->lastPageFirst)
+    if (m_job->keepPages)
         m_job->pages.emplace_back();
     if (!m_job->pageTaken)
         begin(*m_job);
-    else if (!m_job->lastPageFirst)
+    else if (!m_job->keepPages)
         newPage(*m_job);
 }
 
@@ -448,6 +457,26 @@ bool PrinterPrintTarget::newPage(Job& job)
     return false;
 }
 
+void PrinterPrintTarget::drawKeptPages(Job& job)
+{
+    std::vector<const std::vector<Job::Block>*> chosen; // in the order chosen
+    for (const auto& page : job.pages)
+        chosen.push_back(&page);
+    if (job.lastPageFirst)
+        std::reverse(chosen.begin(), chosen.end());
+    // Collated, the run as many times; else each page as many times in a row.
+    std::vector<const std::vector<Job::Block>*> sheets;
+    for (int run = 0; run < (job.collate ? job.copies : 1); ++run)
+        for (const auto* page : chosen)
+            sheets.insert(sheets.end(), job.collate ? 1 : job.copies, page);
+    for (size_t i = 0; i < sheets.size(); ++i) {
+        if (i > 0 && !newPage(job))
+            return;
+        for (const Job::Block& b : *sheets[i])
+            draw(job, *b.doc, b.x, b.y, b.width, b.height);
+    }
+}
+
 bool PrinterPrintTarget::End()
 {
     if (!m_job)
@@ -458,14 +487,8 @@ bool PrinterPrintTarget::End()
     if (m_failure.isEmpty() && !job->pageTaken)
         m_failure = job->file ? fileFailure(printer.outputFileName(), noPagesChosen(*job->setup, job->page))
                               : printerFailure(printer, noPagesChosen(*job->setup, job->page));
-    if (m_failure.isEmpty() && job->painter.isActive()) {
-        for (auto page = job->pages.rbegin(); page != job->pages.rend(); ++page) {
-            if (page != job->pages.rbegin() && !newPage(*job))
-                break;
-            for (const Job::Block& b : *page)
-                draw(*job, *b.doc, b.x, b.y, b.width, b.height);
-        }
-    }
+    if (m_failure.isEmpty() && job->painter.isActive())
+        drawKeptPages(*job);
     // The CUPS engine submits the job as the painter ends, and keeps the
     // scheduler's answer from the program: libcups keeps it for the thread.
     // Asked first, the queue's answer stands in for a submission not made.

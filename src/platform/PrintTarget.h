@@ -66,7 +66,8 @@ void pixelSizesToPoints(QTextDocument& doc);
 
 // Draws on a QPrinter from the paper's corner, whatever part of the paper
 // the printer reaches, the pages chosen in the order chosen; a job the
-// scheduler refuses fails with its reason. Print to File is
+// scheduler refuses fails with its reason. Print to File, which no
+// scheduler copies, holds the copies chosen, collated or not, and is
 // written through a CheckedSaveFile: the PDF appears whole or
 // not at all, also on a disk that fills at its last bytes, and a failed write
 // reports the system's reason, which QPrinter's own PDF output would swallow.
@@ -89,6 +90,9 @@ private:
     // Begins the job's next page; false, with the failure, when it cannot.
     bool newPage(Job& job);
     static void draw(Job& job, const QTextDocument& doc, qreal x, qreal y, qreal width, qreal height);
+    // Draws the pages kept, in the order and the copies chosen; stops at a
+    // page that cannot be begun, with the failure.
+    void drawKeptPages(Job& job);
     std::unique_ptr<Job> m_job;
     QString m_failure;
 };
