@@ -149,8 +149,9 @@ public:
         for (const QString& path : readable) {
             const QFileDevice::Permissions was = QFile::permissions(path);
             m_kept.append({path, was});
-            QFile::setPermissions(path, was | QFileDevice::ReadOther |
-                                            (QFileInfo(path).isDir() ? QFileDevice::ExeOther : QFileDevice::Permissions()));
+            const QFileDevice::Permissions enter =
+                QFileInfo(path).isDir() ? QFileDevice::ExeOther : QFileDevice::Permissions();
+            QFile::setPermissions(path, was | QFileDevice::ReadOther | enter);
         }
         ::setfsgid(kNobody);
         ::setfsuid(kNobody);
