@@ -596,6 +596,81 @@ private slots:
         QCOMPARE(calls(), freshCalls(copy, QString()));
     }
 
+    // A sync tool caught half way: the first half of a newer, longer copy has
+    // been written over the log in place between two keystrokes (dd
+    // conv=notrunc), its header counting pages the file does not hold yet.
+    // SQLite finds the log malformed: every keystroke until the copy is
+    // whole says that the log looks damaged or is being written, names it,
+    // and keeps the list. Once the rest of the copy is written, the next
+    // keystroke lists the copy's QSOs.
+    void copyWrittenHalfWay_data()
+    {
+        QTest::addColumn<QString>("journal");
+        QTest::addColumn<bool>("mapped");
+        QTest::newRow("rollback") << "delete" << true;
+        QTest::newRow("rollback, no map") << "delete" << false;
+        QTest::newRow("WAL") << "wal" << true;
+        QTest::newRow("WAL, no map") << "wal" << false;
+    }
+
+    void copyWrittenHalfWay()
+    {
+        QFETCH(QString, journal);
+        QFETCH(bool, mapped);
+        const QString folder = newFolder();
+        const QString log = folder + QStringLiteral("/log.sql");
+        const QString copy = folder + QStringLiteral("/newer.sql");
+        DemoLog::Options o;
+        o.count = 5000;
+        QVERIFY(DemoLog::write(log, o));
+        if (journal == QLatin1String("wal"))
+            QVERIFY(execSql(log, {QStringLiteral("PRAGMA journal_mode = WAL")}));
+        LogReads reads(mapped ? LogReads::Mapped : LogReads::Unmapped); // before the program connects
+        QVERIFY(openMainWindow(log));
+        QCOMPARE(list()->ListCount(), 5000);
+        const QStringList shown = calls();
+        // The newer copy: the logging program has added as many QSOs again.
+        QVERIFY(QFile::copy(log, copy));
+        QVERIFY(execSql(copy, {QStringLiteral("INSERT INTO qso_table (call, qso_start, rx_frequency, mode, rst_sent) "
+                                              "SELECT 'N' || call, qso_start + 1, rx_frequency, mode, rst_sent FROM "
+                                              "qso_table"),
+                               QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")}));
+        const qint64 size = QFileInfo(log).size();
+        const qint64 copySize = QFileInfo(copy).size();
+        QVERIFY(copySize > size * 3 / 2);
+        const qint64 blocks = copySize / 2 / 4096;
+        const QString dd = QStringLiteral("dd if=\"$1\" of=\"$2\" bs=4096 conv=notrunc status=none");
+        QVERIFY(run(QStringLiteral("sh"), {QStringLiteral("-c"), dd + QStringLiteral(" count=%1").arg(blocks),
+                                            QStringLiteral("sync"), copy, log}));
+        QCOMPARE(QFileInfo(log).size(), qMax(size, blocks * 4096));
+
+        QLineEdit* field = winMain()->txtCall();
+        const QString damaged =
+            QStringLiteral("msg:Error in SQL String in UpdateListBox: ") + kSearch +
+            QStringLiteral("\n\nThe log %1 looks damaged, or another program is writing it (a copy or a sync that "
+                           "has not finished). Wait for it to finish, then try again; if the log stays so, open it "
+                           "once in the program that writes it.")
+                .arg(modGlobals::MLDXdb->connectedFilePath());
+        for (const char* text : {"a", "a1"}) {
+            scripted().clear();
+            Watchdog guard(std::string("keystroke on a log written half way: ") + text);
+            field->setText(QString::fromLatin1(text));
+            QCOMPARE(scripted().log(), QStringList{damaged});
+            QCOMPARE(calls(), shown);
+        }
+
+        // The sync goes on to the copy's end.
+        QVERIFY(run(QStringLiteral("sh"), {QStringLiteral("-c"), dd, QStringLiteral("sync"), copy, log}));
+        QCOMPARE(QFileInfo(log).size(), copySize);
+        scripted().clear();
+        field->setText(QStringLiteral("a"));
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(calls(), freshCalls(copy, field->text()));
+        field->setText(QString());
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(list()->ListCount(), 10000);
+    }
+
     // A log in WAL mode that the logging program (a real sqlite3 shell) holds
     // open, with 3,000 QSOs it added still in the WAL. A quarter of the way
     // through the reads of a refill, the logging program checkpoints: SQLite

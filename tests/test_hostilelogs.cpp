@@ -5,6 +5,7 @@
 #include "Fixtures.h"
 #include "MainWindowFixture.h"
 #include "ReadOnlyMedia.h"
+#include "SqliteShell.h"
 #include "TestMain.h"
 #include "Watchdog.h"
 
@@ -38,8 +39,10 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <functional>
 #include <sqlite3.h>
+#include <sys/fsuid.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -131,6 +134,50 @@ void compose(int row)
         list()->SetSelected(r, r == row);
     modGlobals::FormatTextSingleQSO(row);
 }
+
+// The operator as a user of their own where the test runs as root, whom no
+// permission stops: on this thread files are opened with the rights of the
+// user nobody, who may read the test's folders and files named here (their
+// permissions are given back afterwards) and owns nothing. A test run by
+// another user is that user already.
+class OperatorUser {
+public:
+    explicit OperatorUser(const QStringList& readable)
+    {
+        if (::geteuid() != 0)
+            return;
+        for (const QString& path : readable) {
+            const QFileDevice::Permissions was = QFile::permissions(path);
+            m_kept.append({path, was});
+            const QFileDevice::Permissions enter =
+                QFileInfo(path).isDir() ? QFileDevice::ExeOther : QFileDevice::Permissions();
+            QFile::setPermissions(path, was | QFileDevice::ReadOther | enter);
+        }
+        ::setfsgid(kNobody);
+        ::setfsuid(kNobody);
+        if (::setfsuid(uid_t(-1)) != int(kNobody))
+            m_why = QStringLiteral("files cannot be opened as another user");
+    }
+    ~OperatorUser()
+    {
+        if (::geteuid() != 0)
+            return;
+        ::setfsuid(0);
+        ::setfsgid(0);
+        for (const auto& [path, was] : m_kept)
+            QFile::setPermissions(path, was);
+    }
+    OperatorUser(const OperatorUser&) = delete;
+    OperatorUser& operator=(const OperatorUser&) = delete;
+
+    bool ok() const { return m_why.isEmpty(); }
+    QString why() const { return m_why; }
+
+private:
+    static constexpr uid_t kNobody = 65534;
+    QList<QPair<QString, QFileDevice::Permissions>> m_kept;
+    QString m_why;
+};
 
 // Counts the temporary files SQLite opens: they are unlinked at once, so no
 // folder listing shows them while they grow.
@@ -454,16 +501,22 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("random bytes") << "random" << "sql" << "Database Error: 26\n\nfile is not a database";
         QTest::newRow("random bytes, logbook") << "random" << "rsd" << "Database Error: 26\n\nfile is not a database";
-        QTest::newRow("cut in half") << "half" << "sql" << "Database Error: 11\n\ndatabase disk image is malformed";
+        // A log SQLite finds malformed: named, and what the operator can do.
+        const QString damaged = QStringLiteral(
+            "\n\nThe log $LOG looks damaged, or another program is writing it (a copy or a sync that has not "
+            "finished). Wait for it to finish, then try again; if the log stays so, open it once in the program that "
+            "writes it.");
+        QTest::newRow("cut in half") << "half" << "sql"
+                                     << "Database Error: 11\n\ndatabase disk image is malformed" + damaged;
         QTest::newRow("cut in half, logbook") << "half" << "rsd"
-                                              << "Database Error: 11\n\ndatabase disk image is malformed";
+                                              << "Database Error: 11\n\ndatabase disk image is malformed" + damaged;
         QTest::newRow("directory") << "directory" << "sql"
                                    << "Database Error: 14\n\nunable to open database file\n\n$LOG is a folder, not a file.";
         QTest::newRow("no file") << "missing" << "sql" << "Database Error: 14\n\nunable to open database file";
         // Only a crafted schema puts a trigger before its table.
         QTest::newRow("trigger first") << "trigger" << "sql"
                                        << "Database Error: 11\n\nmalformed database schema (trg) - no such table: "
-                                          "main.qso_table";
+                                          "main.qso_table" + damaged;
     }
 
     void connectFails()
@@ -539,7 +592,7 @@ private slots:
         QTest::newRow("WAL log on read-only media")
             << "read-only wal"
             << cannot + "The log is in WAL mode and needs the file $LOG-wal beside it, which cannot be made: Read-only "
-                        "file system.";
+                        "file system. Copy the log to a folder you can write to.";
     }
 
     void hostilePaths()
@@ -602,6 +655,167 @@ private slots:
         closeAllWindows();
         scripted().clear();
         QVERIFY(start(mldxLog({QStringLiteral("('K1ABC', 5, 7, 'CW', '599')")})));
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(column(0), QStringList{QStringLiteral("K1ABC")});
+    }
+
+    // A log in WAL mode on a disk that is full, or in a folder the operator
+    // may not write to (a station's shared log, in a folder of another user):
+    // SQLite cannot make the -wal and -shm files that even a reader of such a
+    // log needs. The start names the file and the cause, and the preferences
+    // window opens. What SQLite left beside the log (on the full disk an
+    // empty -wal and a -shm of 3 bytes) changes nothing: a start on the
+    // still-full disk says the same, and once there is room or the right to
+    // write, the log lists, and so does what the logging program adds then.
+    void walSideFilesCannotBeMade_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("full disk") << "full disk";
+        QTest::newRow("folder the operator may not write") << "folder";
+    }
+
+    void walSideFilesCannotBeMade()
+    {
+        QFETCH(QString, where);
+        const bool fullDisk = where == QLatin1String("full disk");
+        const QString folder = newFolder() + QStringLiteral("/station");
+        std::unique_ptr<SmallDisk> disk;
+        if (fullDisk) {
+            disk = std::make_unique<SmallDisk>(folder, 16 * SmallDisk::Block);
+            if (!disk->ok())
+                QSKIP(qPrintable(QStringLiteral("a small file system of its own is needed, to fill: ") + disk->why()));
+        } else {
+            QVERIFY(QDir().mkpath(folder));
+        }
+        const QString log = folder + QStringLiteral("/log.sql");
+        QVERIFY(execSql(log, {kMldxTable, QStringLiteral("INSERT INTO qso_table (call, qso_start) VALUES ('K1ABC', 5)"),
+                              QStringLiteral("PRAGMA journal_mode = WAL")}));
+        QVERIFY(!QFile::exists(log + QStringLiteral("-wal")) && !QFile::exists(log + QStringLiteral("-shm")));
+        QString message;
+        if (fullDisk) {
+            // Filled to the last block by another file.
+            QFile filler(folder + QStringLiteral("/filler"));
+            QVERIFY(filler.open(QIODevice::WriteOnly));
+            const QByteArray block(int(SmallDisk::Block), 'x');
+            while (filler.write(block) == block.size() && filler.flush()) {
+            }
+            filler.close();
+            QCOMPARE(disk->freeBytes(), qint64(0));
+            message = QStringLiteral("Database Error: 4874\n\ndisk I/O error\n\nThe log is in WAL mode and needs the "
+                                     "file $LOG-shm beside it, which cannot be written: %1. Make room on that disk, "
+                                     "then try again.")
+                          .arg(qt_error_string(ENOSPC));
+        } else {
+            QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                                      QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                                                      QFileDevice::ReadOther | QFileDevice::ExeOther));
+            message = QStringLiteral("Database Error: 1544\n\nattempt to write a readonly database\n\nThe log is in "
+                                     "WAL mode and needs the file $LOG-wal beside it, which cannot be made: %1. Copy "
+                                     "the log to a folder you can write to.")
+                          .arg(qt_error_string(EACCES));
+        }
+        message.replace(QLatin1String("$LOG"), log);
+        const QStringList before = folderState(folder);
+
+        // The start, as the operator: in a folder of another user, with
+        // the operator's own rights.
+        const auto startAsOperator = [&]() -> std::optional<bool> {
+            writePrefsFile(prefsValues(log));
+            std::optional<OperatorUser> user;
+            if (!fullDisk) {
+                user.emplace(QStringList{m_dir.path(), QFileInfo(folder).path(), testHome(), preferencesFolder(),
+                                         prefsFilePath()});
+                if (!user->ok())
+                    return std::nullopt;
+            }
+            ui::winMain* w = winMain();
+            QCoreApplication::processEvents();
+            return !w->isClosed();
+        };
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            scripted().clear();
+            const std::optional<bool> started = startAsOperator();
+            if (!started)
+                QSKIP("files cannot be opened as another user");
+            QVERIFY(!*started);
+            QCOMPARE(scripted().log(), (QStringList{QStringLiteral("beep"), QStringLiteral("msg:") + message}));
+            ui::winPreferences* prefs = openPrefsWindow();
+            QVERIFY(prefs && prefs->isVisible());
+            QVERIFY(!modGlobals::MLDXdb->isConnected());
+            closeAllWindows();
+        }
+        if (fullDisk) {
+            // SQLite's, left by the connection that could not grow its -shm.
+            QCOMPARE(QFileInfo(log + QStringLiteral("-wal")).size(), qint64(0));
+            QCOMPARE(QFileInfo(log + QStringLiteral("-shm")).size(), qint64(3));
+            QVERIFY(QFile::remove(folder + QStringLiteral("/filler")));
+        } else {
+            QCOMPARE(folderState(folder), before);
+            QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                      QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                                      QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                                      QFileDevice::ReadOther | QFileDevice::WriteOther |
+                                                      QFileDevice::ExeOther));
+        }
+
+        scripted().clear();
+        QCOMPARE(startAsOperator(), std::optional<bool>(true));
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(column(0), QStringList{QStringLiteral("K1ABC")});
+        if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
+            return;
+        SqliteShell logger(log);
+        QVERIFY(logger.run(QStringLiteral("INSERT INTO qso_table (call, qso_start) VALUES ('W2XY', 9);")));
+        winMain()->txtCall()->setText(QStringLiteral("w"));
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(column(0), QStringList{QStringLiteral("W2XY")});
+    }
+
+    // The log was opened in rollback mode; the logging program turns it to
+    // WAL mode and closes, and the disk fills. The next keystroke opens the
+    // log afresh, which needs its -shm: it names the file and the cause and
+    // keeps the list. Once there is room, the next keystroke lists.
+    void walSideFileCannotBeWrittenAtAKeystroke()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
+            QSKIP("the sqlite3 shell is needed");
+        const QString folder = newFolder() + QStringLiteral("/disk");
+        SmallDisk disk(folder, 16 * SmallDisk::Block);
+        if (!disk.ok())
+            QSKIP(qPrintable(QStringLiteral("a small file system of its own is needed, to fill: ") + disk.why()));
+        const QString log = folder + QStringLiteral("/log.sql");
+        QVERIFY(execSql(log, {kMldxTable, QStringLiteral("INSERT INTO qso_table (call, qso_start) VALUES ('K1ABC', 5)"),
+                              QStringLiteral("INSERT INTO qso_table (call, qso_start) VALUES ('W2XY', 9)")}));
+        QVERIFY(start(log));
+        QCOMPARE(column(0), (QStringList{QStringLiteral("W2XY"), QStringLiteral("K1ABC")}));
+        {
+            SqliteShell logger(log);
+            QVERIFY(logger.run(QStringLiteral("PRAGMA journal_mode = WAL;")));
+            logger.close();
+        }
+        QVERIFY(!QFile::exists(log + QStringLiteral("-shm")));
+        QFile filler(folder + QStringLiteral("/filler"));
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(int(SmallDisk::Block), 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        filler.close();
+        QCOMPARE(disk.freeBytes(), qint64(0));
+
+        QLineEdit* field = winMain()->txtCall();
+        scripted().clear();
+        field->setText(QStringLiteral("k"));
+        QCOMPARE(scripted().log(),
+                 QStringList{QStringLiteral("msg:Error in SQL String in UpdateListBox: ") +
+                             ListQueries::searchQuery(QsoCells::Layout::MacLoggerDX, QStringLiteral("qso_table")) +
+                             QStringLiteral("\n\nThe log is in WAL mode and needs the file %1-shm beside it, which "
+                                            "cannot be written: %2. Make room on that disk, then try again.")
+                                 .arg(modGlobals::MLDXdb->connectedFilePath(), qt_error_string(ENOSPC))});
+        QCOMPARE(column(0), (QStringList{QStringLiteral("W2XY"), QStringLiteral("K1ABC")}));
+
+        QVERIFY(QFile::remove(filler.fileName()));
+        scripted().clear();
+        field->setText(QStringLiteral("k1"));
         QCOMPARE(scripted().log(), QStringList());
         QCOMPARE(column(0), QStringList{QStringLiteral("K1ABC")});
     }
@@ -1300,7 +1514,11 @@ private slots:
         const QStringList before = folderState(folder);
         QVERIFY(start(bad));
         QCOMPARE(scripted().log(),
-                 QStringList{QStringLiteral("msg:Error in SQL String in UpdateListBox: ") + kMldxList});
+                 QStringList{QStringLiteral("msg:Error in SQL String in UpdateListBox: ") + kMldxList +
+                             QStringLiteral("\n\nThe log %1 looks damaged, or another program is writing it (a copy "
+                                            "or a sync that has not finished). Wait for it to finish, then try again; "
+                                            "if the log stays so, open it once in the program that writes it.")
+                                 .arg(bad)});
         QCOMPARE(column(0), calls);
         QVERIFY(list()->Selected(7));
         QCOMPARE(winMain()->textAreaVisible()->toPlainText(), label);

@@ -364,25 +364,49 @@ private slots:
         QVERIFY(w->rbTnx()->isChecked());
     }
 
+    // The log chosen is missing, or SQLite finds it malformed (half of it
+    // there, as a copy still being made leaves it): that one is named, with
+    // what the operator can do.
     void logThatCannotBeConnected_data()
     {
         QTest::addColumn<QString>("ending");
+        QTest::addColumn<bool>("damaged");
         QTest::addColumn<QStringList>("log");
         QTest::addColumn<bool>("prefsOpen");
-        QTest::newRow("MacLoggerDX") << "sql" << QStringList{"beep", kMissing, kLookupInOpen, kLookupInSave} << true;
-        QTest::newRow("logbook") << "rsd"
+        QTest::newRow("MacLoggerDX") << "sql" << false << QStringList{"beep", kMissing, kLookupInOpen, kLookupInSave}
+                                     << true;
+        QTest::newRow("logbook") << "rsd" << false
                                  << QStringList{"beep", kMissing,
                                                 "msg:Error in SQL String in UpdateListBox: " + kLogbookQuery}
                                  << false;
+        const QString malformed = QStringLiteral(
+            "msg:Database Error: 11\n\ndatabase disk image is malformed\n\nThe log $LOG looks damaged, or another "
+            "program is writing it (a copy or a sync that has not finished). Wait for it to finish, then try again; if "
+            "the log stays so, open it once in the program that writes it.");
+        QTest::newRow("MacLoggerDX, damaged") << "sql" << true
+                                              << QStringList{"beep", malformed, kLookupInOpen, kLookupInSave} << true;
+        QTest::newRow("logbook, damaged") << "rsd" << true
+                                          << QStringList{"beep", malformed,
+                                                         "msg:Error in SQL String in UpdateListBox: " + kLogbookQuery}
+                                          << false;
     }
 
     void logThatCannotBeConnected()
     {
         QFETCH(QString, ending);
+        QFETCH(bool, damaged);
         QFETCH(QStringList, log);
         QFETCH(bool, prefsOpen);
         ui::winMain* w = startComposed();
-        QStringList values = testsupport::stationFor(m_dir.filePath(QStringLiteral("not here.") + ending));
+        QString path = m_dir.filePath(QStringLiteral("not here.") + ending);
+        if (damaged) {
+            path = newPath(ending);
+            QVERIFY(testsupport::writeDemoLog(path, 3000));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite) && f.resize(f.size() / 2));
+        }
+        log.replaceInStrings(QStringLiteral("$LOG"), path);
+        QStringList values = testsupport::stationFor(path);
         values[1] = QStringLiteral("W9XYZ");
         ui::winPreferences* p = openPrefs(values);
         scripted().clear();

@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 namespace {
-QString failureCause(int errorCode, const QString& log);
+QString failureCause(int errorCode, const QString& log, sqlite3* db = nullptr);
 }
 
 // ----------------------------------------------------------------- RecordSet
@@ -93,7 +93,7 @@ void RecordSet::step()
         const int code = sqlite3_extended_errcode(m_db);
         m_errorCode = m_watch ? m_watch->failed(code, m_db) : code;
         m_errorMessage = QString::fromUtf8(sqlite3_errmsg(m_db));
-        m_errorCause = failureCause(m_errorCode, QFile::decodeName(sqlite3_db_filename(m_db, "main")));
+        m_errorCause = failureCause(m_errorCode, QFile::decodeName(sqlite3_db_filename(m_db, "main")), m_db);
     } else if (m_watch) {
         if (const int code = m_watch->ended(m_db); code != 0) {
             m_errorCode = code;
@@ -192,12 +192,77 @@ QString refusedFile(const QString& log)
     return r.isEmpty() ? QString() : notAFileText(log, r.path, r.kind);
 }
 
+// What the operator can do about a file beside the log that cannot be made
+// or written, for the system's reason.
+QString remedyFor(int systemError)
+{
+    switch (systemError) {
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral(" Make room on that disk, then try again.");
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return QStringLiteral(" Copy the log to a folder you can write to.");
+    }
+    return QString();
+}
+
+// A file that a log in WAL mode needs beside it, even to be read, and that
+// cannot be made (`made`) or written, for the system's reason.
+QString walFileText(const QString& side, bool made, int systemError)
+{
+    return QStringLiteral("The log is in WAL mode and needs the file %1 beside it, which cannot be %2%3.%4")
+        .arg(side, made ? QStringLiteral("made") : QStringLiteral("written"),
+             systemError != 0 ? QStringLiteral(": ") + FileChecks::systemReason(systemError) : QString(),
+             remedyFor(systemError));
+}
+
+// SQLite makes the -wal and -shm files of a log in WAL mode for a reader
+// too, and says neither which file failed nor why: in a folder the program
+// may not write it cannot make the -wal (it turns EACCES into its
+// READONLY_DIRECTORY), and on a full disk it cannot grow the -shm.
+QString walFileCause(int errorCode, const QString& log, int systemError)
+{
+    const QString base = resolved(log);
+    switch (errorCode) {
+    case SQLITE_READONLY_DIRECTORY:
+        return walFileText(base + QStringLiteral("-wal"), true, EACCES);
+    case SQLITE_IOERR_SHMOPEN:
+    case SQLITE_IOERR_SHMSIZE:
+        return walFileText(base + QStringLiteral("-shm"), false, systemError);
+    }
+    return QString();
+}
+
+// SQLite's "database disk image is malformed" names no file, and a copy
+// or a sync caught half way over the log looks just so.
+QString damagedText(const QString& log)
+{
+    return QStringLiteral("The log %1 looks damaged, or another program is writing it (a copy or a sync that has not "
+                          "finished). Wait for it to finish, then try again; if the log stays so, open it once in the "
+                          "program that writes it.")
+        .arg(log);
+}
+
+// The cause of a failure with `errorCode` on `log`, where the code tells it
+// (`systemError` the system's reason, 0 when unknown).
+QString logCause(int errorCode, const QString& log, int systemError)
+{
+    if ((errorCode & 0xff) == SQLITE_CORRUPT)
+        return damagedText(log);
+    if (const QString side = walFileCause(errorCode, log, systemError); !side.isEmpty())
+        return side;
+    return SQLiteDatabase::plainCause(errorCode);
+}
+
 // A refused file explains a failure better than its code: SQLite takes a
-// journal it cannot open for one that needs recovery.
-QString failureCause(int errorCode, const QString& log)
+// journal it cannot open for one that needs recovery. `db`, where given,
+// holds the system's reason for it.
+QString failureCause(int errorCode, const QString& log, sqlite3* db)
 {
     const QString refused = refusedFile(log);
-    return refused.isEmpty() ? SQLiteDatabase::plainCause(errorCode) : refused;
+    return refused.isEmpty() ? logCause(errorCode, log, db ? sqlite3_system_errno(db) : 0) : refused;
 }
 
 // SQLite's "unable to open database file" does not say which file. A log in
@@ -227,9 +292,7 @@ QString whichFileCannotOpen(const QString& log, int systemError)
                         .arg(side, FileChecks::systemReason(errno));
                 ::close(f);
             } else if (::access(folder.constData(), W_OK) != 0) {
-                return QStringLiteral("The log is in WAL mode and needs the file %1 beside it, which cannot be made: "
-                                      "%2.")
-                    .arg(side, FileChecks::systemReason(errno));
+                return walFileText(side, true, errno);
             }
         }
     }
@@ -473,7 +536,8 @@ bool SQLiteDatabase::reopen()
     sqlite3* db = nullptr;
     if (const int rc = openConnection(&db); rc != SQLITE_OK) {
         const int code = db ? sqlite3_extended_errcode(db) : rc;
-        setError(code, QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)), plainCause(code));
+        setError(code, QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)),
+                 logCause(code, m_file, db ? sqlite3_system_errno(db) : 0));
         sqlite3_close_v2(db);
         return false; // tried again at the next statement
     }
@@ -562,9 +626,10 @@ bool SQLiteDatabase::Connect()
             return false;
         }
         const int code = db ? sqlite3_extended_errcode(db) : rc;
-        QString cause = plainCause(code);
+        const int systemError = db ? sqlite3_system_errno(db) : 0;
+        QString cause = logCause(code, m_file, systemError);
         if ((code & 0xff) == SQLITE_CANTOPEN)
-            cause = whichFileCannotOpen(m_file, db ? sqlite3_system_errno(db) : 0);
+            cause = whichFileCannotOpen(m_file, systemError);
         setError(code, withParagraph(QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)), cause), cause);
         sqlite3_close_v2(db);
         return false;
@@ -664,7 +729,7 @@ std::unique_ptr<RecordSet> SQLiteDatabase::SQLSelect(const QString& sql, const Q
         setError(code,
                  rc == SQLITE_OK ? QStringLiteral("The statement is empty.")
                                  : QString::fromUtf8(sqlite3_errmsg(m_db)),
-                 rc == SQLITE_OK ? QString() : failureCause(code, connectedFilePath()));
+                 rc == SQLITE_OK ? QString() : failureCause(code, connectedFilePath(), m_db));
         sqlite3_finalize(stmt);
         noteResult(m_errorCode);
         return nullptr;
@@ -688,7 +753,7 @@ std::unique_ptr<RecordSet> SQLiteDatabase::SQLSelect(const QString& sql, const Q
     }
     sqlite3_stmt* hold = nullptr;
     if (const int code = holdLog(&hold); code != SQLITE_OK) {
-        setError(code, QString::fromUtf8(sqlite3_errmsg(m_db)), failureCause(code, connectedFilePath()));
+        setError(code, QString::fromUtf8(sqlite3_errmsg(m_db)), failureCause(code, connectedFilePath(), m_db));
         sqlite3_finalize(hold);
         sqlite3_finalize(stmt);
         noteResult(m_errorCode);

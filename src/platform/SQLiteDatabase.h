@@ -124,8 +124,10 @@ public:
     // What lies behind the last failure of a statement, for the operator,
     // where SQLite's message does not say it: a file SQLite needed that is no
     // regular file (which one, and what it is), a side file cut short under
-    // SQLite's map of it (which one), or the sentence plainCause has for the
-    // code. Empty otherwise.
+    // SQLite's map of it (which one), a log SQLite finds malformed (named,
+    // and what to do), a -wal or -shm of a log in WAL mode that cannot be
+    // made or written (which one, and the system's reason), or the sentence
+    // plainCause has for the code. Empty otherwise.
     QString ErrorCause() const { return m_errorCause; }
 
     // Runs a SELECT with the texts in `binds` bound to its parameters in order.
