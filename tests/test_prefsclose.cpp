@@ -291,6 +291,7 @@ private slots:
         testsupport::writePrefsFile(testsupport::stationFor(m_log));
         ui::winMain* main = winMain();
         QVERIFY(main && !main->isClosed() && main->isVisible());
+        QCoreApplication::processEvents(); // the window is mapped again, now as the main window's
         QCOMPARE(testsupport::openPrefsWindow(), p.data());
         QVERIFY(p->isVisible());
         QCOMPARE(p->textName()->text(), QStringLiteral("Edited"));

@@ -186,8 +186,24 @@ void BWindow::applyOwner()
     if (!own)
         return;
     QWindow* parent = m_owner && !m_owner->m_closed ? m_owner->windowHandle() : nullptr;
-    if (own->transientParent() != parent)
-        own->setTransientParent(parent);
+    if (own->transientParent() == parent)
+        return;
+    own->setTransientParent(parent);
+    // Qt's X11 platform tells the desktop only as the window is mapped: one
+    // already on screen that gets an owner (a main window made while it was
+    // open) is mapped again, once the owner is (it is shown after this), so
+    // that the desktop knows the owner by then. One whose owner closed stays
+    // as it is.
+    if (parent && isVisible())
+        QMetaObject::invokeMethod(
+            this,
+            [this, parent] {
+                if (!m_closed && isVisible() && windowHandle() && windowHandle()->transientParent() == parent) {
+                    hide();
+                    show();
+                }
+            },
+            Qt::QueuedConnection);
 }
 
 void BWindow::applyToOwned()
