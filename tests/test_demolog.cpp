@@ -8,6 +8,7 @@
 #include "winMain.h"
 
 #include <QHash>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRadioButton>
@@ -23,6 +24,12 @@ QStringList column(ListBox* list, int c)
     for (int r = 0; r < list->ListCount(); ++r)
         out << list->Cell(r, c);
     return out;
+}
+
+void clickHeading(ListBox* list, int column)
+{
+    QHeaderView* h = list->horizontalHeader();
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(column) + 5, h->height() / 2));
 }
 
 } // namespace
@@ -85,6 +92,19 @@ private slots:
         QCOMPARE(column(list, 2).count(QStringLiteral(".00000")), 1);
         QCOMPARE(column(list, 4).count(QStringLiteral("5nn")), 1);
         QCOMPARE(column(list, 4).count(QString()), 1);
+        // One day's two QSOs: the logbook layout lists its days newest first,
+        // the QSOs of a day as SQLite reads them, here the later time below.
+        const QStringList when = column(list, 1);
+        if (layout == QLatin1String("rsd"))
+            QCOMPARE(when.mid(0, 2), (QStringList{"2024-02-17  09:48", "2024-02-17  15:02"}));
+        else
+            QCOMPARE(when.mid(0, 2), (QStringList{"2024-02-17 15:02:00", "2024-02-17 09:48:00"}));
+        // Sorted by RST either way, the two that are no number come last.
+        for (int way = 0; way < 2; ++way) {
+            clickHeading(list, 4);
+            const QStringList rst = column(list, 4);
+            QCOMPARE(QSet<QString>(rst.cbegin() + 8, rst.cend()), (QSet<QString>{"5nn", ""}));
+        }
 
         // The eight-QSO limit of Multi QSO can be met on them.
         QTest::mouseClick(m->rbMultiQSO(), Qt::LeftButton);
