@@ -226,6 +226,8 @@ private slots:
         QVERIFY(p && p->isVisible());
         QVERIFY(main->windowHandle());
         QCOMPARE(ownerOf(p), main->windowHandle());
+        // Qt's X11 platform tells the desktop of the owner only for this type.
+        QCOMPARE(p->windowType(), Qt::Dialog);
         QCOMPARE(p->windowModality(), Qt::NonModal);
         QVERIFY(!QApplication::activeModalWidget());
         p->textName()->setText(QStringLiteral("Edited"));
