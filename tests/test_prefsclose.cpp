@@ -9,9 +9,13 @@
 #include "winMain.h"
 #include "winPreferences.h"
 
+#include "ListBox.h"
+
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QWindow>
 
 using testsupport::scripted;
 
@@ -28,6 +32,30 @@ const QString kSaveRefused = QStringLiteral("msg:You must  enter all required fi
 bool mainWindowOpen()
 {
     return openWinMain() != nullptr;
+}
+
+// The window the desktop keeps the preferences window above.
+QWindow* ownerOf(ui::winPreferences* p)
+{
+    return p && p->windowHandle() ? p->windowHandle()->transientParent() : nullptr;
+}
+
+// A click on a row and keys typed into the call field, delivered as the
+// desktop delivers them: through the main window's platform window, where a
+// modal window would hold them back.
+void clickRowThroughTheDesktop(ui::winMain* main, int row)
+{
+    ListBox* list = main->lbDBViewer();
+    const QRect cell = list->visualRect(list->model()->index(row, 0));
+    const QPoint at = list->viewport()->mapTo(main, cell.center());
+    QTest::mouseClick(main->windowHandle(), Qt::LeftButton, {}, at);
+}
+
+void typeThroughTheDesktop(ui::winMain* main, const QString& text)
+{
+    main->txtCall()->setFocus();
+    for (QChar c : text)
+        QTest::keyClick(main->windowHandle(), c.toLatin1());
 }
 
 } // namespace
@@ -170,6 +198,107 @@ private slots:
         p->close();
         QVERIFY(p->isClosed());
         QCOMPARE(modGlobals::strCountry, QString());
+    }
+
+    // The window opened from the menu stays above the main window, which
+    // still takes clicks and keys; the main window may still close first,
+    // and the program still ends only once both have closed.
+    void keptAboveTheMainWindowYetModeless_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::newRow("main window's close box, then the preferences'") << "main close box";
+        QTest::newRow("Quit confirmed") << "Quit";
+        QTest::newRow("the application quits") << "quitting";
+    }
+
+    void keptAboveTheMainWindowYetModeless()
+    {
+        QFETCH(QString, end);
+        const QString log = m_dir.filePath(QStringLiteral("known.sql"));
+        QVERIFY(QFileInfo::exists(log) || testsupport::writeKnownLog(log));
+        testsupport::writePrefsFile(testsupport::stationFor(log));
+        QPointer<ui::winMain> main = winMain();
+        QVERIFY(main && main->isVisible());
+        QCOMPARE(testsupport::calls(), testsupport::knownCalls());
+
+        App()->_EditPreferences_Action();
+        QPointer<ui::winPreferences> p = testsupport::openPrefsWindow();
+        QVERIFY(p && p->isVisible());
+        QVERIFY(main->windowHandle());
+        QCOMPARE(ownerOf(p), main->windowHandle());
+        // Qt's X11 platform tells the desktop of the owner only for this type.
+        QCOMPARE(p->windowType(), Qt::Dialog);
+        QCOMPARE(p->windowModality(), Qt::NonModal);
+        QVERIFY(!QApplication::activeModalWidget());
+        p->textName()->setText(QStringLiteral("Edited"));
+
+        // The operator goes back to the main window: a click selects, keys search.
+        QVERIFY(testsupport::activate(main));
+        clickRowThroughTheDesktop(main, 2);
+        QCOMPARE(main->lbDBViewer()->SelCount(), 1);
+        QVERIFY(main->lbDBViewer()->Selected(2));
+        typeThroughTheDesktop(main, QStringLiteral("DL"));
+        QCOMPARE(main->txtCall()->text(), QStringLiteral("DL"));
+        QCOMPARE(testsupport::calls(), QStringList{QStringLiteral("DL3GHI")});
+
+        // The preferences window is still there, above it, with its edits; the
+        // menu brings the same window forward.
+        QVERIFY(!p->isClosed() && p->isVisible());
+        QCOMPARE(ownerOf(p), main->windowHandle());
+        App()->_EditPreferences_Action();
+        QCOMPARE(testsupport::openPrefsWindow(), p.data());
+        QCOMPARE(::winPreferences(), p.data());
+        QCOMPARE(p->textName()->text(), QStringLiteral("Edited"));
+
+        scripted().clear();
+        scripted().boxAnswers = {Dialogs::AnswerYes};
+        QSignalSpy autoQuitting(App(), &Brevito::autoQuitting);
+        if (end == QLatin1String("main close box")) {
+            QVERIFY(main->close());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(!main);
+            // Not taken along by the main window: open, with its edits, above nothing.
+            QVERIFY(p && !p->isClosed() && p->isVisible());
+            QCOMPARE(p->textName()->text(), QStringLiteral("Edited"));
+            QCOMPARE(ownerOf(p), nullptr);
+            QCOMPARE(autoQuitting.count(), 0);
+            QVERIFY(p->close());
+            QCOMPARE(scripted().log(), QStringList{});
+        } else if (end == QLatin1String("Quit")) {
+            p->butQuit()->click();
+            QCOMPARE(scripted().log(), QStringList{kReallyQuit});
+        } else {
+            App()->quitPlatform();
+            QCOMPARE(scripted().log(), QStringList{});
+        }
+        QVERIFY(!p || p->isClosed());
+        QVERIFY(!mainWindowOpen());
+        QVERIFY(BWindow::openWindows().isEmpty());
+        QCOMPARE(autoQuitting.count(), 1);
+    }
+
+    // After a start that could not connect, the preferences window is open
+    // with no main window; a main window made later (by the first code that
+    // reaches it, as a Save does) takes it over.
+    void aMainWindowMadeLaterTakesTheWindowOver()
+    {
+        testsupport::writePrefsFile(testsupport::stationFor(m_dir.filePath(QStringLiteral("not here.sql"))));
+        QVERIFY(winMain()->isClosed());
+        QPointer<ui::winPreferences> p = testsupport::openPrefsWindow();
+        QVERIFY(p && p->isVisible());
+        QCOMPARE(ownerOf(p), nullptr);
+        QCOMPARE(p->windowModality(), Qt::NonModal);
+        p->textName()->setText(QStringLiteral("Edited"));
+
+        testsupport::writePrefsFile(testsupport::stationFor(m_log));
+        ui::winMain* main = winMain();
+        QVERIFY(main && !main->isClosed() && main->isVisible());
+        QCoreApplication::processEvents(); // the window is mapped again, now as the main window's
+        QCOMPARE(testsupport::openPrefsWindow(), p.data());
+        QVERIFY(p->isVisible());
+        QCOMPARE(p->textName()->text(), QStringLiteral("Edited"));
+        QCOMPARE(ownerOf(p), main->windowHandle());
+        QVERIFY(!QApplication::activeModalWidget());
     }
 
     // After a failed connection at start-up the main window is closed and the

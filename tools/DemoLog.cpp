@@ -28,6 +28,23 @@ const char* const kPrefixes[] = {"K", "W", "N", "AA", "KB", "WA", "VE", "G", "M"
                                  "UA", "HB9", "OE", "EI", "GM", "ZS"};
 const char* const kModes[] = {"SSB", "CW", "FT8", "FT4", "RTTY", "AM", "FM", "PSK31", "JT65"};
 
+// The try-out QSOs, in the order they are entered. No frequency is a NULL,
+// as a logging program leaves a field never filled in.
+struct TryOut {
+    const char* utc; // yyyy-MM-dd HH:mm
+    double mhz;      // 0: none
+    const char* mode;
+    const char* rst;
+};
+
+const TryOut kTryOuts[tryOutCount] = {
+    {"2019-03-14 18:05", 14.074, "FT8", "-12"},  {"2019-11-02 20:41", 7.018, "CW", "5nn"},
+    {"2020-06-21 13:10", 21.285, "SSB", "59"},   {"2021-01-09 07:55", 0.0, "SSB", "57"},
+    {"2021-08-15 16:30", 10.136, "FT8", "+03"},  {"2022-04-03 19:12", 3.573, "FT8", "-18"},
+    {"2022-12-24 22:47", 14.025, "CW", "599"},   {"2023-07-01 11:20", 50.313, "FT8", ""},
+    {"2024-02-17 15:02", 18.1, "FT4", "-07"},    {"2024-02-17 09:48", 28.074, "FT8", "+01"},
+};
+
 class Maker {
 public:
     explicit Maker(quint32 seed) : rng(seed) {}
@@ -150,21 +167,44 @@ bool write(const QString& path, const Options& options, QString* error)
     std::uniform_real_distribution<double> when(0.0, span);
     const QByteArray regular = options.regularCall.toUtf8();
     for (qint64 i = 0; ok && i < options.count; ++i) {
-        QByteArray call = maker.call();
-        if (options.regularEvery > 0 && i % options.regularEvery == options.regularEvery - 1)
-            call = regular;
-        const QByteArray mode = maker.mode();
-        const QByteArray rstS = maker.rst(mode);
-        const QByteArray rstR = maker.rst(mode);
-        const double mhz = maker.frequencyMHz();
-        const qint64 t = qint64(start + when(maker.rng));
+        QByteArray call;
+        QByteArray mode;
+        QByteArray rstS;
+        QByteArray rstR;
+        double mhz = 0.0;
+        qint64 t = 0;
+        if (options.tryOuts && i < tryOutCount) {
+            const TryOut& q = kTryOuts[i];
+            call = tryOutCall;
+            mode = q.mode;
+            rstS = q.rst;
+            rstR = q.rst;
+            mhz = q.mhz;
+            t = QDateTime(QDate::fromString(QLatin1String(q.utc).left(10), Qt::ISODate),
+                          QTime::fromString(QLatin1String(q.utc).mid(11), QStringLiteral("HH:mm")), Qt::UTC)
+                    .toSecsSinceEpoch();
+        } else {
+            call = maker.call();
+            if (options.regularEvery > 0 && i % options.regularEvery == options.regularEvery - 1)
+                call = regular;
+            mode = maker.mode();
+            rstS = maker.rst(mode);
+            rstR = maker.rst(mode);
+            mhz = maker.frequencyMHz();
+            t = qint64(start + when(maker.rng));
+        }
         sqlite3_reset(stmt);
         if (options.layout == Layout::MacLoggerDX) {
             sqlite3_bind_text(stmt, 1, call.constData(), int(call.size()), SQLITE_TRANSIENT);
             sqlite3_bind_double(stmt, 2, double(t));
             sqlite3_bind_double(stmt, 3, double(t + 300));
-            sqlite3_bind_double(stmt, 4, mhz);
-            sqlite3_bind_double(stmt, 5, mhz);
+            if (mhz > 0.0) {
+                sqlite3_bind_double(stmt, 4, mhz);
+                sqlite3_bind_double(stmt, 5, mhz);
+            } else {
+                sqlite3_bind_null(stmt, 4);
+                sqlite3_bind_null(stmt, 5);
+            }
             sqlite3_bind_text(stmt, 6, mode.constData(), int(mode.size()), SQLITE_TRANSIENT);
             sqlite3_bind_text(stmt, 7, rstS.constData(), int(rstS.size()), SQLITE_TRANSIENT);
             sqlite3_bind_text(stmt, 8, rstR.constData(), int(rstR.size()), SQLITE_TRANSIENT);
@@ -175,7 +215,10 @@ bool write(const QString& path, const Options& options, QString* error)
             sqlite3_bind_text(stmt, 1, call.constData(), int(call.size()), SQLITE_TRANSIENT);
             sqlite3_bind_text(stmt, 2, date.constData(), int(date.size()), SQLITE_TRANSIENT);
             sqlite3_bind_text(stmt, 3, time.constData(), int(time.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_double(stmt, 4, std::round(mhz * 1000.0 * 100.0) / 100.0);
+            if (mhz > 0.0)
+                sqlite3_bind_double(stmt, 4, std::round(mhz * 1000.0 * 100.0) / 100.0);
+            else
+                sqlite3_bind_null(stmt, 4);
             sqlite3_bind_text(stmt, 5, mode.constData(), int(mode.size()), SQLITE_TRANSIENT);
             sqlite3_bind_text(stmt, 6, rstS.constData(), int(rstS.size()), SQLITE_TRANSIENT);
             sqlite3_bind_text(stmt, 7, rstR.constData(), int(rstR.size()), SQLITE_TRANSIENT);

@@ -18,7 +18,16 @@ struct Options {
     // The index on the start time (on the date, in the logbook layout) that
     // the list's order uses; without it, every listing sorts all rows.
     bool startIndex = true;
+    // The first QSOs (ten, or `count` when fewer) are tryOutCall's, as the
+    // README invites the operator to try them: one more than a Multi QSO
+    // label takes, one without a frequency, one "5nn", one without a report,
+    // and two of one day entered later time first.
+    bool tryOuts = false;
 };
+
+// The station of the try-out QSOs, and their number.
+inline const char* const tryOutCall = "Q9TEN";
+inline constexpr int tryOutCount = 10;
 
 // Writes a new log file at `path` with `count` made-up QSOs. Refuses (returns
 // false, with a reason in `error`) when anything already exists at `path`.

@@ -1,4 +1,5 @@
-// makedemolog: writes a made-up log of either layout.
+// makedemolog: writes a made-up log of either layout, whose first QSOs are
+// the try-out QSOs of the README (DemoLog::Options::tryOuts).
 //   makedemolog [--layout sql|rsd] [--count N] [--seed S] [--table NAME] PATH
 #include "DemoLog.h"
 
@@ -10,6 +11,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     DemoLog::Options o;
+    o.tryOuts = true;
     QString path;
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {

@@ -35,6 +35,9 @@ BWindow::Properties props()
     p.resizable = true;
     p.minimiseButton = true;
     p.closeButton = true;
+    // Modeless, yet a click on the main window does not put it and its
+    // unsaved edits out of sight.
+    p.owned = true;
     return p;
 }
 
@@ -103,6 +106,9 @@ winPreferences::winPreferences() : BWindow(QStringLiteral("winPreferences"), pro
 {
     Layout();
     CreateControls();
+    // None at the first start, or after a start that failed to connect: a
+    // main window made later takes this one over (winMain's constructor).
+    setOwner(openWinMain());
 }
 
 void winPreferences::Layout()
@@ -350,6 +356,14 @@ void winPreferences::keyPressEvent(QKeyEvent* event)
 }
 
 } // namespace ui
+
+ui::winPreferences* openWinPreferences()
+{
+    for (BWindow* w : BWindow::openWindows())
+        if (auto* p = qobject_cast<ui::winPreferences*>(w))
+            return p;
+    return nullptr;
+}
 
 ui::winPreferences* winPreferences()
 {

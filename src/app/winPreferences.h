@@ -65,3 +65,5 @@ private:
 }
 
 ui::winPreferences* winPreferences();
+// The open preferences window, or nothing; never makes one.
+ui::winPreferences* openWinPreferences();

@@ -13,6 +13,7 @@
 #include "StyledText.h"
 #include "modGlobals.h"
 #include "winHidden.h"
+#include "winPreferences.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -115,6 +116,9 @@ winMain::winMain() : BWindow(QStringLiteral("winMain"), props())
 {
     Layout();
     CreateControls();
+    // A preferences window left open while no main window was stays above this one.
+    if (winPreferences* prefs = openWinPreferences())
+        prefs->setOwner(this);
 }
 
 void winMain::Layout()

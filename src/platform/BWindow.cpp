@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 QList<BWindow*>& registry()
@@ -33,7 +34,7 @@ BWindow::BWindow(const QString& name, const Properties& props) : QWidget(nullptr
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_QuitOnClose, false); // the program's own rule decides when it ends
 
-    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    Qt::WindowFlags flags = (props.owned ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (props.closeButton)
         flags |= Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint;
     if (props.minimiseButton)
@@ -162,10 +163,62 @@ void BWindow::closeEvent(QCloseEvent* event)
     }
     event->accept();
     m_closed = true;
+    applyToOwned(); // they no longer stand above a window that is gone
     Event_Close();
     emit closed();
     if (receiver)
         receiver->windowClosed(this);
+}
+
+void BWindow::setOwner(BWindow* owner)
+{
+    if (!m_props.owned || owner == this)
+        return;
+    m_owner = owner;
+    applyOwner();
+}
+
+void BWindow::applyOwner()
+{
+    // The platform window exists from the first show on; until then the
+    // owner is applied by that show.
+    QWindow* own = windowHandle();
+    if (!own)
+        return;
+    QWindow* parent = m_owner && !m_owner->m_closed ? m_owner->windowHandle() : nullptr;
+    if (own->transientParent() == parent)
+        return;
+    own->setTransientParent(parent);
+    // Qt's X11 platform tells the desktop only as the window is mapped: one
+    // already on screen that gets an owner (a main window made while it was
+    // open) is mapped again, once the owner is (it is shown after this), so
+    // that the desktop knows the owner by then. One whose owner closed stays
+    // as it is.
+    if (parent && isVisible())
+        QMetaObject::invokeMethod(
+            this,
+            [this, parent] {
+                if (!m_closed && isVisible() && windowHandle() && windowHandle()->transientParent() == parent) {
+                    hide();
+                    show();
+                }
+            },
+            Qt::QueuedConnection);
+}
+
+void BWindow::applyToOwned()
+{
+    for (BWindow* w : registry())
+        if (w->m_owner == this && !w->m_closed)
+            w->applyOwner();
+}
+
+void BWindow::showEvent(QShowEvent* event)
+{
+    // Sent before the platform window is mapped: the transient parent goes out with it.
+    applyOwner();
+    applyToOwned();
+    QWidget::showEvent(event);
 }
 
 bool BWindow::event(QEvent* e)

@@ -44,6 +44,10 @@ public:
         bool closeButton = true;
         bool titleBar = true;      // false: a window without a title text
         bool countsAsOpen = true;  // false for a window that never ends the program by staying open
+        // Kept above the window that owns it (setOwner) while both are open,
+        // and still modeless. Qt's X11 platform marks only a dialog-type
+        // window as another's, so such a window is of that type.
+        bool owned = false;
     };
 
     explicit BWindow(const QString& name, const Properties& props);
@@ -59,6 +63,13 @@ public:
 
     bool isClosed() const { return m_closed; }
     bool countsAsOpen() const { return m_props.countsAsOpen; }
+
+    // The window this one stays above, for a window made `owned`: the
+    // desktop's transient parent, set as each of the two is shown and
+    // dropped when the owner closes. Nothing changes for the owner: it still
+    // takes clicks and keys, and may close first.
+    void setOwner(BWindow* owner);
+    BWindow* owner() const { return m_owner.data(); }
 
     void Show();      // modeless, brought to the front
     void ShowModal(); // returns only when the window has closed
@@ -88,15 +99,19 @@ protected:
 
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* e) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void centre();
+    void applyOwner();
+    void applyToOwned();
 
     Properties m_props;
     QWidget* m_content = nullptr;
     QVBoxLayout* m_layout = nullptr;
     bool m_closed = false;
     bool m_opened = false;
+    QPointer<BWindow> m_owner;
 };
 
 // The single-instance accessor behind winMain(), winPreferences() and the like:
