@@ -31,6 +31,7 @@
 #include <sqlite3.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using namespace testsupport;
@@ -593,6 +594,128 @@ private slots:
         QVERIFY(!calls().isEmpty());
         field->setText(QString());
         QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(calls(), freshCalls(copy, QString()));
+    }
+
+    // A quarter of the way through the reads of a refill, another program
+    // changes the log's metadata alone: its times (touch), its mode (chmod),
+    // a hard link to it (ln, as snapshot backups make), an extended
+    // attribute (as sync clients set) or its access time set back (as
+    // archivers do after reading). The bytes stay as they were: the refill
+    // lists what a connection opened now reads, and says nothing. A newer
+    // copy written over the log in place whose modification time is then set
+    // back to the old one (as rsync --inplace does), its header's change
+    // counter as before (a commit in WAL mode may leave it so), is told as
+    // any copy written over the log, and the next keystroke lists the copy.
+    void metadataChangedDuringRefill_data()
+    {
+        QTest::addColumn<QString>("journal");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("mapped");
+        for (const char* journal : {"delete", "wal"}) {
+            for (const char* change : {"touch", "chmod", "hard link", "extended attribute", "access time set back",
+                                       "newer copy, modification time set back"})
+                QTest::addRow("%s, %s", journal, change) << journal << change << true;
+            QTest::addRow("%s, touch, no map", journal) << journal << "touch" << false;
+            QTest::addRow("%s, newer copy, modification time set back, no map", journal)
+                << journal << "newer copy, modification time set back" << false;
+        }
+    }
+
+    void metadataChangedDuringRefill()
+    {
+        QFETCH(QString, journal);
+        QFETCH(QString, change);
+        QFETCH(bool, mapped);
+        const QString folder = newFolder();
+        const QString log = folder + QStringLiteral("/log.sql");
+        const QString copy = folder + QStringLiteral("/newer.sql");
+        const QString times = folder + QStringLiteral("/times");
+        DemoLog::Options o;
+        o.count = 20000;
+        QVERIFY(DemoLog::write(log, o));
+        if (journal == QLatin1String("wal"))
+            QVERIFY(execSql(log, {QStringLiteral("PRAGMA journal_mode = WAL")}));
+        LogReads reads(mapped ? LogReads::Mapped : LogReads::Unmapped);
+        QVERIFY(openMainWindow(log));
+        QCOMPARE(list()->ListCount(), 20000);
+        const QStringList shown = calls();
+        // The logging program adds a QSO: the refill reads the log anew.
+        QVERIFY(execSql(log, {addQso(QStringLiteral("KA9NEW"), 1), QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")}));
+        // The log's times as they are now, for setting them back.
+        QVERIFY(run(QStringLiteral("touch"), {QStringLiteral("-r"), log, times}));
+        const bool rewritten = change.startsWith(QLatin1String("newer copy"));
+        if (rewritten) {
+            // Every third call changed in place, under the log's own header:
+            // the same length, pages and change counter.
+            QVERIFY(QFile::copy(log, copy));
+            QVERIFY(execSql(copy, {QStringLiteral("UPDATE qso_table SET call = replace(call, 'A', 'Q') WHERE pk % 3 = 0"),
+                                   QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")}));
+            QFile from(log);
+            QFile to(copy);
+            QVERIFY(from.open(QIODevice::ReadOnly) && to.open(QIODevice::ReadWrite));
+            QVERIFY(to.write(from.read(100)) == 100);
+            to.close();
+            QCOMPARE(QFileInfo(copy).size(), QFileInfo(log).size());
+            QCOMPARE(freshCalls(copy, QString()).size(), 20001);
+            QVERIFY(freshCalls(copy, QString()) != freshCalls(log, QString()));
+        }
+        const QByteArray name = QFile::encodeName(log);
+        struct stat before {};
+        QCOMPARE(::stat(name.constData(), &before), 0);
+        bool changed = false;
+        const auto act = [&] {
+            if (change == QLatin1String("touch"))
+                changed = run(QStringLiteral("touch"), {log});
+            else if (change == QLatin1String("chmod"))
+                changed = run(QStringLiteral("chmod"), {QStringLiteral("0640"), log});
+            else if (change == QLatin1String("hard link"))
+                changed = run(QStringLiteral("ln"), {log, folder + QStringLiteral("/snapshot.sql")});
+            else if (change == QLatin1String("extended attribute"))
+                changed = ::setxattr(name.constData(), "user.sync.state", "synced", 6, 0) == 0;
+            else if (change == QLatin1String("access time set back"))
+                changed = run(QStringLiteral("touch"), {QStringLiteral("-a"), QStringLiteral("-r"), times, log});
+            else
+                changed = run(QStringLiteral("sh"),
+                              {QStringLiteral("-c"),
+                               QStringLiteral("dd if=\"$1\" of=\"$2\" bs=65536 conv=notrunc status=none && "
+                                              "touch -m -r \"$3\" \"$2\""),
+                               QStringLiteral("sync"), copy, log, times});
+        };
+        reads.arm(int(QFileInfo(log).size() / 4096 / 4), act);
+
+        QLineEdit* field = winMain()->txtCall();
+        {
+            Watchdog guard(("keystroke while the log's metadata changes: " + change).toStdString());
+            field->setText(QStringLiteral("a"));
+        }
+        QVERIFY(reads.fired);
+        QVERIFY(changed);
+        struct stat after {};
+        QCOMPARE(::stat(name.constData(), &after), 0);
+        // The file's change time moved; its length did not.
+        QVERIFY(after.st_ctim.tv_sec != before.st_ctim.tv_sec || after.st_ctim.tv_nsec != before.st_ctim.tv_nsec);
+        QCOMPARE(qint64(after.st_size), qint64(before.st_size));
+        if (!rewritten) {
+            QVERIFY2(scripted().log().isEmpty(), qPrintable(scripted().log().join(QLatin1Char('|'))));
+            QCOMPARE(calls(), freshCalls(log, QStringLiteral("a")));
+            QVERIFY(calls().contains(QStringLiteral("KA9NEW")));
+            field->setText(QString());
+            QCOMPARE(scripted().log(), QStringList());
+            QCOMPARE(list()->ListCount(), 20001);
+            return;
+        }
+        QCOMPARE(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+        QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+        QCOMPARE(scripted().log(),
+                 QStringList{QStringLiteral("msg:Error in SQL String in UpdateListBox: ") + kSearch +
+                             QStringLiteral("\n\n") + SQLiteDatabase::plainCause(SQLITE_IOERR_SHORT_READ)});
+        QCOMPARE(calls(), shown);
+        scripted().clear();
+        field->setText(QStringLiteral("a1"));
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(calls(), freshCalls(copy, field->text()));
+        field->setText(QString());
         QCOMPARE(calls(), freshCalls(copy, QString()));
     }
 
