@@ -719,6 +719,76 @@ private slots:
         QCOMPARE(calls(), freshCalls(copy, QString()));
     }
 
+    // A newer copy written over the log in place (dd) just as a refill
+    // begins: after its first read of the log's header, before its read
+    // lock. Read without the map (a log past the map's size, or pages in
+    // the WAL), every page of the log is in the connection's page cache from
+    // the refills before, and in WAL mode SQLite keeps that cache while the
+    // WAL index is unchanged, which a copy written over the log leaves so.
+    // The refill lists the copy, and so does the next keystroke: no page of
+    // the old file is listed, mixed in or whole.
+    void writtenOverAsTheLockIsTaken_data()
+    {
+        QTest::addColumn<QString>("journal");
+        QTest::addColumn<QString>("newer");
+        for (const char* journal : {"wal", "delete"})
+            for (const char* newer : {"same shape", "longer"})
+                QTest::addRow("%s, %s", journal, newer) << journal << newer;
+    }
+
+    void writtenOverAsTheLockIsTaken()
+    {
+        QFETCH(QString, journal);
+        QFETCH(QString, newer);
+        const QString folder = newFolder();
+        const QString log = folder + QStringLiteral("/log.sql");
+        const QString copy = folder + QStringLiteral("/newer.sql");
+        DemoLog::Options o;
+        o.count = 20000;
+        QVERIFY(DemoLog::write(log, o));
+        if (journal == QLatin1String("wal"))
+            QVERIFY(execSql(log, {QStringLiteral("PRAGMA journal_mode = WAL")}));
+        QVERIFY(QFile::copy(log, copy));
+        QVERIFY(execSql(copy, {newer == QLatin1String("longer")
+                                   ? QStringLiteral("INSERT INTO qso_table (call, qso_start, rx_frequency, mode, "
+                                                    "rst_sent) SELECT 'A' || call, qso_start + 1, rx_frequency, mode, "
+                                                    "rst_sent FROM qso_table WHERE pk % 2 = 0")
+                                   : QStringLiteral("UPDATE qso_table SET call = replace(call, 'A', 'Q') WHERE pk % 3 = 0")}));
+        QVERIFY(newer == QLatin1String("longer") ? QFileInfo(copy).size() > QFileInfo(log).size()
+                                                 : QFileInfo(copy).size() == QFileInfo(log).size());
+        LogReads reads(LogReads::Unmapped);
+        HeaderReads headerReads;
+        QVERIFY(openMainWindow(log));
+        QCOMPARE(list()->ListCount(), 20000);
+        QLineEdit* field = winMain()->txtCall();
+        field->setText(QStringLiteral("a"));
+        field->setText(QString());
+        QCOMPARE(scripted().log(), QStringList());
+        // Listed from the page cache: the log is not read again.
+        reads.arm(0, nullptr);
+        field->setText(QStringLiteral("a"));
+        QVERIFY2(reads.reads < 5, qPrintable(QString::number(reads.reads)));
+        field->setText(QString());
+
+        bool changed = false;
+        headerReads.arm(1, [&] {
+            changed = run(QStringLiteral("dd"), {QStringLiteral("if=") + copy, QStringLiteral("of=") + log,
+                                                 QStringLiteral("bs=65536"), QStringLiteral("conv=notrunc"),
+                                                 QStringLiteral("status=none")});
+        });
+        {
+            Watchdog guard(("keystroke as a copy is written over the log: " + newer).toStdString());
+            field->setText(QStringLiteral("a"));
+        }
+        QVERIFY(headerReads.fired);
+        QVERIFY(changed);
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(calls(), freshCalls(copy, QStringLiteral("a")));
+        field->setText(QString());
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(calls(), freshCalls(copy, QString()));
+    }
+
     // A log in WAL mode that the logging program (a real sqlite3 shell) holds
     // open, with 3,000 QSOs it added still in the WAL. A quarter of the way
     // through the reads of a refill, the logging program checkpoints: SQLite
