@@ -706,6 +706,7 @@ private slots:
             return;
         }
         QCOMPARE(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+        QCOMPARE(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
         QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
         QCOMPARE(scripted().log(),
                  QStringList{QStringLiteral("msg:Error in SQL String in UpdateListBox: ") + kSearch +
@@ -900,6 +901,50 @@ private slots:
         QCOMPARE(scripted().log(), QStringList());
         QCOMPARE(list()->ListCount(), 30001);
         QCOMPARE(list()->Cell(0, 0), QStringLiteral("KA9ONE"));
+
+        Shell next(log);
+        QVERIFY(next.run(addQso(QStringLiteral("KA9TWO"), 2)));
+        field->setText(QStringLiteral("a"));
+        field->setText(QString());
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(list()->ListCount(), 30002);
+        QCOMPARE(list()->Cell(0, 0), QStringLiteral("KA9TWO"));
+        QCOMPARE(calls(), freshCalls(log, QString()));
+    }
+
+    // A log in WAL mode, open in the program. The logging program (a real
+    // sqlite3 shell) adds a QSO and writes its WAL back into the log, which
+    // the next keystroke lists; then it closes, with nothing left to copy,
+    // so the log's file stays as it was. The program's connection holds its
+    // lock on the log all the while (reading the header closes no
+    // descriptor of the log), so the closing logging program leaves the WAL
+    // and its index in place. Started again, it adds a QSO to them, and the
+    // next keystroke lists it.
+    void loggingProgramClosedAndStartedAgain()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
+            QSKIP("the sqlite3 shell is needed");
+        QString log, shm;
+        QVERIFY(walLog(&log, &shm));
+        QVERIFY(openMainWindow(log));
+        QCOMPARE(list()->ListCount(), 30000);
+        QLineEdit* field = winMain()->txtCall();
+
+        auto first = std::make_unique<Shell>(log);
+        QVERIFY(first->run(addQso(QStringLiteral("KA9ONE"), 1) + QStringLiteral(" PRAGMA wal_checkpoint(TRUNCATE);")));
+        field->setText(QStringLiteral("a"));
+        field->setText(QString());
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(list()->ListCount(), 30001);
+        const QByteArray name = QFile::encodeName(log);
+        struct stat before {};
+        QCOMPARE(::stat(name.constData(), &before), 0);
+        first->close();
+        first.reset();
+        struct stat after {};
+        QCOMPARE(::stat(name.constData(), &after), 0);
+        QCOMPARE(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+        QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
 
         Shell next(log);
         QVERIFY(next.run(addQso(QStringLiteral("KA9TWO"), 2)));
