@@ -480,6 +480,68 @@ private slots:
         QCOMPARE(list()->Cell(0, 0), QStringLiteral("KA9NEW"));
     }
 
+    // A backup copied beside the log and moved over it (cp, then mv) a
+    // quarter of the way through the reads of a refill: the file the refill
+    // reads is not written, only no longer at the log's path. The refill
+    // lists that file whole and says nothing; the next keystroke says that
+    // the log was moved, not that it was cut short, and keeps the list.
+    void movedOverDuringRefill_data()
+    {
+        QTest::addColumn<QString>("journal");
+        QTest::newRow("rollback journal") << "delete";
+        QTest::newRow("WAL") << "wal";
+    }
+
+    void movedOverDuringRefill()
+    {
+        QFETCH(QString, journal);
+        const QString folder = newFolder();
+        const QString log = folder + QStringLiteral("/log.sql");
+        const QString backup = folder + QStringLiteral("/backup.sql");
+        const QString old = folder + QStringLiteral("/old.sql");
+        DemoLog::Options o;
+        o.count = 20000;
+        QVERIFY(DemoLog::write(log, o));
+        o.count = 3000;
+        QVERIFY(DemoLog::write(backup, o));
+        if (journal == QLatin1String("wal")) {
+            QVERIFY(execSql(log, {QStringLiteral("PRAGMA journal_mode = WAL")}));
+            QVERIFY(execSql(backup, {QStringLiteral("PRAGMA journal_mode = WAL")}));
+        }
+        LogReads reads;
+        QVERIFY(openMainWindow(log));
+        QCOMPARE(list()->ListCount(), 20000);
+        // The logging program adds a QSO: the refill reads the log anew.
+        QVERIFY(execSql(log, {addQso(QStringLiteral("KA9NEW"), 1), QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")}));
+        QVERIFY(QFile::copy(log, old));
+        bool changed = false;
+        reads.arm(int(QFileInfo(log).size() / 4096 / 4), [&] {
+            changed = run(QStringLiteral("sh"), {QStringLiteral("-c"),
+                                                 QStringLiteral("cp \"$1\" \"$2.new\" && mv \"$2.new\" \"$2\""),
+                                                 QStringLiteral("restore"), backup, log});
+        });
+        QLineEdit* field = winMain()->txtCall();
+        {
+            Watchdog guard("keystroke while a backup is moved over the log");
+            field->setText(QStringLiteral("a"));
+        }
+        QVERIFY(reads.fired);
+        QVERIFY(changed);
+        QCOMPARE(QFileInfo(log).size(), QFileInfo(backup).size());
+        QVERIFY2(scripted().log().isEmpty(), qPrintable(scripted().log().join(QLatin1Char('|'))));
+        const QStringList listed = calls();
+        QCOMPARE(listed, freshCalls(old, QStringLiteral("a")));
+        QVERIFY(listed.contains(QStringLiteral("KA9NEW")));
+
+        field->setText(QStringLiteral("a1"));
+        QCOMPARE(scripted().log(),
+                 QStringList{QStringLiteral("msg:The log database has been moved, replaced or deleted since it was "
+                                            "opened:\n\n") +
+                             modGlobals::MLDXdb->connectedFilePath() +
+                             QStringLiteral("\n\nChoose it again in the preferences and save them.")});
+        QCOMPARE(calls(), listed);
+    }
+
     // A sync tool or a restore writes a newer copy over the log in place:
     // over its old bytes, cut to length at the end (dd conv=notrunc, then
     // truncate), or cut to nothing first and then written (truncate -s 0,
