@@ -1132,6 +1132,74 @@ private slots:
         QCOMPARE(count, 30000);
     }
 
+    // The log (rollback journal) is cut short under a statement, which
+    // fails and names the cut; the log is copied back whole and the next
+    // statement lists it. Then, while a later statement reads the log, the
+    // -shm of another log in WAL mode is cut and met by that log's
+    // connection: the fault is not this log's, and this log's own cut,
+    // told already, is not counted again. The statement reads on to its
+    // last row, and so does the next.
+    void ownCutNotCountedAgain()
+    {
+        const QString folder = newFolder();
+        const QString log = folder + QStringLiteral("/log.sql");
+        const QString whole = folder + QStringLiteral("/whole.sql");
+        const QString other = folder + QStringLiteral("/other.sql");
+        DemoLog::Options o;
+        o.count = 30000;
+        QVERIFY(DemoLog::write(log, o));
+        QVERIFY(QFile::copy(log, whole));
+        o.count = 200;
+        QVERIFY(DemoLog::write(other, o));
+        QVERIFY(execSql(other, {QStringLiteral("PRAGMA journal_mode = WAL")}));
+        const QString otherShm = QFileInfo(other).canonicalFilePath() + QStringLiteral("-shm");
+        const auto countRows = [](RecordSet* rows, int limit) {
+            int count = 0;
+            for (; count < limit && !rows->atEnd(); rows->MoveNext())
+                ++count;
+            return count;
+        };
+
+        SQLiteDatabase first;
+        first.setDatabaseFile(log);
+        QVERIFY(first.Connect());
+        SQLiteDatabase second;
+        second.setDatabaseFile(other);
+        QVERIFY(second.Connect());
+        const std::uint64_t cutsBefore = SQLiteFileGuard::cutCount();
+        {
+            std::unique_ptr<RecordSet> rows = first.SQLSelect(kSearch, {ListQueries::searchPattern(QString())});
+            QVERIFY(rows);
+            QCOMPARE(countRows(rows.get(), 10), 10);
+            QVERIFY(run(QStringLiteral("truncate"), {QStringLiteral("-s"), QStringLiteral("8192"), log}));
+            QVERIFY(countRows(rows.get(), 30000) < 30000 - 10);
+            QCOMPARE(rows->ErrorCode(), SQLITE_IOERR_SHORT_READ);
+        }
+        QCOMPARE(SQLiteFileGuard::cutCount(), cutsBefore + 1);
+        QVERIFY(run(QStringLiteral("cp"), {whole, log}));
+        {
+            std::unique_ptr<RecordSet> rows = first.SQLSelect(kSearch, {ListQueries::searchPattern(QString())});
+            QVERIFY2(rows, qPrintable(first.ErrorCause()));
+            QCOMPARE(countRows(rows.get(), 30000), 30000);
+            QCOMPARE(rows->ErrorCode(), 0);
+        }
+
+        std::unique_ptr<RecordSet> rows = first.SQLSelect(kSearch, {ListQueries::searchPattern(QString())});
+        QVERIFY(rows);
+        int count = countRows(rows.get(), 10);
+        QVERIFY(run(QStringLiteral("truncate"), {QStringLiteral("-s"), QStringLiteral("0"), otherShm}));
+        QVERIFY(!second.SQLSelect(kSearch, {ListQueries::searchPattern(QString())}));
+        QCOMPARE(second.ErrorCode(), SQLITE_IOERR_SHMMAP);
+        QCOMPARE(SQLiteFileGuard::cutCount(), cutsBefore + 2);
+        count += countRows(rows.get(), 30000);
+        QVERIFY2(rows->ErrorCode() == 0, qPrintable(rows->ErrorCause()));
+        QCOMPARE(count, 30000);
+        rows = first.SQLSelect(kSearch, {ListQueries::searchPattern(QString())});
+        QVERIFY2(rows, qPrintable(first.ErrorCause()));
+        QCOMPARE(countRows(rows.get(), 30000), 30000);
+        QCOMPARE(rows->ErrorCode(), 0);
+    }
+
     // More faults on the maps of other logs' files than the guard keeps
     // one by one, while this log's connection is open: `count` other logs
     // in WAL mode, each with a connection of its own, whose -shm is cut
