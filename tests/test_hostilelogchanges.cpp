@@ -26,6 +26,8 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <sqlite3.h>
@@ -289,6 +291,9 @@ QString addQso(const QString& call, int minutes)
 constexpr const char* kBusChild = "BREVITO_TEST_BUS_CHILD";
 constexpr int kBusReached = 71;    // the earlier handler got the fault
 constexpr int kBusElsewhere = 72;  // it got a fault at another address
+// The child of metadataChangedDuringRefill that writes a copy over the log
+// through a shared map: the copy's path and the log's, a line each.
+constexpr const char* kMapWriter = "BREVITO_TEST_MAP_WRITER";
 volatile char* volatile g_busAddress = nullptr; // set before the fault, read in the handler
 
 void earlierBusHandler(int, siginfo_t* info, void*)
@@ -668,7 +673,10 @@ private slots:
     // copy written over the log in place whose modification time is then set
     // back to the old one (as rsync --inplace does), its header's change
     // counter as before (a commit in WAL mode may leave it so), is told as
-    // any copy written over the log, and the next keystroke lists the copy.
+    // any copy written over the log, and the next keystroke lists the copy;
+    // so is such a copy written through a shared map of the log, which the
+    // system tells as no write (in a child process: a descriptor of the log
+    // closed here would drop the program's locks on it).
     void metadataChangedDuringRefill_data()
     {
         QTest::addColumn<QString>("journal");
@@ -676,7 +684,7 @@ private slots:
         QTest::addColumn<bool>("mapped");
         for (const char* journal : {"delete", "wal"}) {
             for (const char* change : {"touch", "chmod", "hard link", "extended attribute", "access time set back",
-                                       "newer copy, modification time set back"})
+                                       "newer copy, modification time set back", "newer copy, through a map"})
                 QTest::addRow("%s, %s", journal, change) << journal << change << true;
             QTest::addRow("%s, touch, no map", journal) << journal << "touch" << false;
             QTest::addRow("%s, newer copy, modification time set back, no map", journal)
@@ -689,6 +697,22 @@ private slots:
         QFETCH(QString, journal);
         QFETCH(QString, change);
         QFETCH(bool, mapped);
+        if (inChild(kMapWriter)) {
+            const QStringList paths = qEnvironmentVariable(kMapWriter).split(QLatin1Char('\n'));
+            QCOMPARE(paths.size(), 2);
+            QFile from(paths.at(0));
+            QVERIFY(from.open(QIODevice::ReadOnly));
+            const QByteArray bytes = from.readAll();
+            const int fd = ::open(QFile::encodeName(paths.at(1)).constData(), O_RDWR | O_CLOEXEC);
+            QVERIFY(fd >= 0);
+            void* map = ::mmap(nullptr, size_t(bytes.size()), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+            ::close(fd);
+            QVERIFY(map != MAP_FAILED);
+            std::memcpy(map, bytes.constData(), size_t(bytes.size()));
+            QCOMPARE(::msync(map, size_t(bytes.size()), MS_SYNC), 0);
+            ::munmap(map, size_t(bytes.size()));
+            return;
+        }
         const QString folder = newFolder();
         const QString log = folder + QStringLiteral("/log.sql");
         const QString copy = folder + QStringLiteral("/newer.sql");
@@ -737,7 +761,12 @@ private slots:
                 changed = ::setxattr(name.constData(), "user.sync.state", "synced", 6, 0) == 0;
             else if (change == QLatin1String("access time set back"))
                 changed = run(QStringLiteral("touch"), {QStringLiteral("-a"), QStringLiteral("-r"), times, log});
-            else
+            else if (change == QLatin1String("newer copy, through a map")) {
+                const ChildEnd end = runInChild(kMapWriter, 60000, copy + QLatin1Char('\n') + log);
+                changed = !end.crashed && end.code == 0;
+                if (!changed)
+                    qWarning("%s", qPrintable(end.output));
+            } else
                 changed = run(QStringLiteral("sh"),
                               {QStringLiteral("-c"),
                                QStringLiteral("dd if=\"$1\" of=\"$2\" bs=65536 conv=notrunc status=none && "
@@ -767,9 +796,9 @@ private slots:
             QCOMPARE(list()->ListCount(), 20001);
             return;
         }
-        QCOMPARE(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
-        QCOMPARE(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
-        QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+        // Set back by the sync tool; moved by the writes through the map.
+        QCOMPARE(after.st_mtim.tv_sec == before.st_mtim.tv_sec && after.st_mtim.tv_nsec == before.st_mtim.tv_nsec,
+                 change.endsWith(QLatin1String("set back")));
         QCOMPARE(scripted().log(),
                  QStringList{QStringLiteral("msg:Error in SQL String in UpdateListBox: ") + kSearch +
                              QStringLiteral("\n\n") + SQLiteDatabase::plainCause(SQLITE_IOERR_SHORT_READ)});

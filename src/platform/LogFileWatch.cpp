@@ -171,7 +171,7 @@ void FileWrites::watch(const QByteArray& path)
     const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd < 0)
         return;
-    if (::inotify_add_watch(fd, path.constData(), IN_MODIFY | IN_ATTRIB | IN_ACCESS) < 0) {
+    if (::inotify_add_watch(fd, path.constData(), IN_MODIFY | IN_ATTRIB) < 0) {
         ::close(fd);
         return;
     }
@@ -198,10 +198,8 @@ void FileWrites::take()
             const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
             if (e->mask & IN_ATTRIB)
                 m_attributes = true;
-            if (e->mask & IN_ACCESS)
-                m_accessed = true;
             // A write; or events lost, or the watch gone: a write may be among them.
-            if (e->mask & ~quint32(IN_ATTRIB | IN_ACCESS))
+            if (e->mask & ~quint32(IN_ATTRIB))
                 m_written = true;
             if (e->mask & (IN_IGNORED | IN_UNMOUNT)) {
                 ::close(m_fd);
@@ -218,17 +216,16 @@ void FileWrites::restart()
     take();
     m_written = m_fd < 0;
     m_attributes = false;
-    m_accessed = false;
 }
 
 bool FileWrites::metadataOnly(bool modifiedSame)
 {
     take();
-    // Setting the access time alone is told as an access, as any read is
-    // (this process's own among them): that explains no new modification
-    // time. A change that moved the file's times and has not been told yet
-    // may still be a write under way.
-    return !m_written && (m_attributes || (m_accessed && modifiedSame));
+    // A write moves the modification time, and so does a write through a
+    // shared map, which is not told; the access time set alone moves only
+    // the change time, and is told as a read would be. A change of the
+    // modification time not told yet may be a write under way.
+    return !m_written && (m_attributes || modifiedSame);
 }
 
 qint64 logSizeOf(const QByteArray& path, const LogHeader& header)

@@ -50,8 +50,8 @@ struct WalMarks {
 // time set back) moves its change time, and often its modification time,
 // just as a write does, and leaves its bytes as they were. A write through
 // write(), truncate() or a copy between files is told as a write, and so is
-// setting the modification time alone; setting the access time alone is
-// told as a read of the file would be. Not known
+// setting the modification time alone; a write through a shared map is not
+// told, but moves the modification time. Not known
 // on a file system that other machines write (NFS, SMB, FUSE, ...), where the
 // system sees only its own writes, nor where no watch can be had: every
 // change is then taken for a write.
@@ -76,7 +76,6 @@ private:
     int m_fd = -1;
     bool m_written = false; // or not known
     bool m_attributes = false;
-    bool m_accessed = false;
 };
 
 // What the log holds, as its bounds count it: the file, no more than the
