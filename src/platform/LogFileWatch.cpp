@@ -223,8 +223,8 @@ bool FileWrites::metadataOnly(bool modifiedSame)
     take();
     // A write moves the modification time, and so does a write through a
     // shared map, which is not told; the access time set alone moves only
-    // the change time, and is told as a read would be. A change of the
-    // modification time not told yet may be a write under way.
+    // the change time. A change of the modification time not told yet may
+    // be a write under way.
     return !m_written && (m_attributes || modifiedSame);
 }
 

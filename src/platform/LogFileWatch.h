@@ -51,10 +51,10 @@ struct WalMarks {
 // just as a write does, and leaves its bytes as they were. A write through
 // write(), truncate() or a copy between files is told as a write, and so is
 // setting the modification time alone; a write through a shared map is not
-// told, but moves the modification time. Not known
-// on a file system that other machines write (NFS, SMB, FUSE, ...), where the
-// system sees only its own writes, nor where no watch can be had: every
-// change is then taken for a write.
+// told, but moves the modification time. Not known on a file system that
+// other machines write (NFS, SMB, FUSE, ...), where the system tells only
+// its own writes, nor where no watch can be had: every change is then taken
+// for a write.
 class FileWrites {
 public:
     FileWrites() = default;
