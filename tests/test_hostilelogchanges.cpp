@@ -26,11 +26,14 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <sqlite3.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using namespace testsupport;
@@ -288,6 +291,9 @@ QString addQso(const QString& call, int minutes)
 constexpr const char* kBusChild = "BREVITO_TEST_BUS_CHILD";
 constexpr int kBusReached = 71;    // the earlier handler got the fault
 constexpr int kBusElsewhere = 72;  // it got a fault at another address
+// The child of metadataChangedDuringRefill that writes a copy over the log
+// through a shared map: the copy's path and the log's, a line each.
+constexpr const char* kMapWriter = "BREVITO_TEST_MAP_WRITER";
 volatile char* volatile g_busAddress = nullptr; // set before the fault, read in the handler
 
 void earlierBusHandler(int, siginfo_t* info, void*)
@@ -477,6 +483,68 @@ private slots:
         QCOMPARE(list()->ListCount(), 30001);
         QCOMPARE(calls(), freshCalls(log, QString()));
         QCOMPARE(list()->Cell(0, 0), QStringLiteral("KA9NEW"));
+    }
+
+    // A backup copied beside the log and moved over it (cp, then mv) a
+    // quarter of the way through the reads of a refill: the file the refill
+    // reads is not written, only no longer at the log's path. The refill
+    // lists that file whole and says nothing; the next keystroke says that
+    // the log was moved, not that it was cut short, and keeps the list.
+    void movedOverDuringRefill_data()
+    {
+        QTest::addColumn<QString>("journal");
+        QTest::newRow("rollback journal") << "delete";
+        QTest::newRow("WAL") << "wal";
+    }
+
+    void movedOverDuringRefill()
+    {
+        QFETCH(QString, journal);
+        const QString folder = newFolder();
+        const QString log = folder + QStringLiteral("/log.sql");
+        const QString backup = folder + QStringLiteral("/backup.sql");
+        const QString old = folder + QStringLiteral("/old.sql");
+        DemoLog::Options o;
+        o.count = 20000;
+        QVERIFY(DemoLog::write(log, o));
+        o.count = 3000;
+        QVERIFY(DemoLog::write(backup, o));
+        if (journal == QLatin1String("wal")) {
+            QVERIFY(execSql(log, {QStringLiteral("PRAGMA journal_mode = WAL")}));
+            QVERIFY(execSql(backup, {QStringLiteral("PRAGMA journal_mode = WAL")}));
+        }
+        LogReads reads;
+        QVERIFY(openMainWindow(log));
+        QCOMPARE(list()->ListCount(), 20000);
+        // The logging program adds a QSO: the refill reads the log anew.
+        QVERIFY(execSql(log, {addQso(QStringLiteral("KA9NEW"), 1), QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")}));
+        QVERIFY(QFile::copy(log, old));
+        bool changed = false;
+        reads.arm(int(QFileInfo(log).size() / 4096 / 4), [&] {
+            changed = run(QStringLiteral("sh"), {QStringLiteral("-c"),
+                                                 QStringLiteral("cp \"$1\" \"$2.new\" && mv \"$2.new\" \"$2\""),
+                                                 QStringLiteral("restore"), backup, log});
+        });
+        QLineEdit* field = winMain()->txtCall();
+        {
+            Watchdog guard("keystroke while a backup is moved over the log");
+            field->setText(QStringLiteral("a"));
+        }
+        QVERIFY(reads.fired);
+        QVERIFY(changed);
+        QCOMPARE(QFileInfo(log).size(), QFileInfo(backup).size());
+        QVERIFY2(scripted().log().isEmpty(), qPrintable(scripted().log().join(QLatin1Char('|'))));
+        const QStringList listed = calls();
+        QCOMPARE(listed, freshCalls(old, QStringLiteral("a")));
+        QVERIFY(listed.contains(QStringLiteral("KA9NEW")));
+
+        field->setText(QStringLiteral("a1"));
+        QCOMPARE(scripted().log(),
+                 QStringList{QStringLiteral("msg:The log database has been moved, replaced or deleted since it was "
+                                            "opened:\n\n") +
+                             modGlobals::MLDXdb->connectedFilePath() +
+                             QStringLiteral("\n\nChoose it again in the preferences and save them.")});
+        QCOMPARE(calls(), listed);
     }
 
     // A sync tool or a restore writes a newer copy over the log in place:
@@ -671,6 +739,223 @@ private slots:
         QCOMPARE(list()->ListCount(), 10000);
     }
 
+    // A quarter of the way through the reads of a refill, another program
+    // changes the log's metadata alone: its times (touch), its mode (chmod),
+    // a hard link to it (ln, as snapshot backups make), an extended
+    // attribute (as sync clients set) or its access time set back (as
+    // archivers do after reading). The bytes stay as they were: the refill
+    // lists what a connection opened now reads, and says nothing. A newer
+    // copy written over the log in place whose modification time is then set
+    // back to the old one (as rsync --inplace does), its header's change
+    // counter as before (a commit in WAL mode may leave it so), is told as
+    // any copy written over the log, and the next keystroke lists the copy;
+    // so is such a copy written through a shared map of the log, which the
+    // system tells as no write (in a child process: a descriptor of the log
+    // closed here would drop the program's locks on it).
+    void metadataChangedDuringRefill_data()
+    {
+        QTest::addColumn<QString>("journal");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("mapped");
+        for (const char* journal : {"delete", "wal"}) {
+            for (const char* change : {"touch", "chmod", "hard link", "extended attribute", "access time set back",
+                                       "newer copy, modification time set back", "newer copy, through a map"})
+                QTest::addRow("%s, %s", journal, change) << journal << change << true;
+            QTest::addRow("%s, touch, no map", journal) << journal << "touch" << false;
+            QTest::addRow("%s, newer copy, modification time set back, no map", journal)
+                << journal << "newer copy, modification time set back" << false;
+        }
+    }
+
+    void metadataChangedDuringRefill()
+    {
+        QFETCH(QString, journal);
+        QFETCH(QString, change);
+        QFETCH(bool, mapped);
+        if (inChild(kMapWriter)) {
+            const QStringList paths = qEnvironmentVariable(kMapWriter).split(QLatin1Char('\n'));
+            QCOMPARE(paths.size(), 2);
+            QFile from(paths.at(0));
+            QVERIFY(from.open(QIODevice::ReadOnly));
+            const QByteArray bytes = from.readAll();
+            const int fd = ::open(QFile::encodeName(paths.at(1)).constData(), O_RDWR | O_CLOEXEC);
+            QVERIFY(fd >= 0);
+            void* map = ::mmap(nullptr, size_t(bytes.size()), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+            ::close(fd);
+            QVERIFY(map != MAP_FAILED);
+            std::memcpy(map, bytes.constData(), size_t(bytes.size()));
+            QCOMPARE(::msync(map, size_t(bytes.size()), MS_SYNC), 0);
+            ::munmap(map, size_t(bytes.size()));
+            return;
+        }
+        const QString folder = newFolder();
+        const QString log = folder + QStringLiteral("/log.sql");
+        const QString copy = folder + QStringLiteral("/newer.sql");
+        const QString times = folder + QStringLiteral("/times");
+        DemoLog::Options o;
+        o.count = 20000;
+        QVERIFY(DemoLog::write(log, o));
+        if (journal == QLatin1String("wal"))
+            QVERIFY(execSql(log, {QStringLiteral("PRAGMA journal_mode = WAL")}));
+        LogReads reads(mapped ? LogReads::Mapped : LogReads::Unmapped);
+        QVERIFY(openMainWindow(log));
+        QCOMPARE(list()->ListCount(), 20000);
+        const QStringList shown = calls();
+        // The logging program adds a QSO: the refill reads the log anew.
+        QVERIFY(execSql(log, {addQso(QStringLiteral("KA9NEW"), 1), QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")}));
+        // The log's times as they are now, for setting them back.
+        QVERIFY(run(QStringLiteral("touch"), {QStringLiteral("-r"), log, times}));
+        const bool rewritten = change.startsWith(QLatin1String("newer copy"));
+        if (rewritten) {
+            // Every third call changed in place, under the log's own header:
+            // the same length, pages and change counter.
+            QVERIFY(QFile::copy(log, copy));
+            QVERIFY(execSql(copy, {QStringLiteral("UPDATE qso_table SET call = replace(call, 'A', 'Q') WHERE pk % 3 = 0"),
+                                   QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")}));
+            QFile from(log);
+            QFile to(copy);
+            QVERIFY(from.open(QIODevice::ReadOnly) && to.open(QIODevice::ReadWrite));
+            QVERIFY(to.write(from.read(100)) == 100);
+            to.close();
+            QCOMPARE(QFileInfo(copy).size(), QFileInfo(log).size());
+            QCOMPARE(freshCalls(copy, QString()).size(), 20001);
+            QVERIFY(freshCalls(copy, QString()) != freshCalls(log, QString()));
+        }
+        const QByteArray name = QFile::encodeName(log);
+        struct stat before {};
+        QCOMPARE(::stat(name.constData(), &before), 0);
+        bool changed = false;
+        const auto act = [&] {
+            if (change == QLatin1String("touch"))
+                changed = run(QStringLiteral("touch"), {log});
+            else if (change == QLatin1String("chmod"))
+                changed = run(QStringLiteral("chmod"), {QStringLiteral("0640"), log});
+            else if (change == QLatin1String("hard link"))
+                changed = run(QStringLiteral("ln"), {log, folder + QStringLiteral("/snapshot.sql")});
+            else if (change == QLatin1String("extended attribute"))
+                changed = ::setxattr(name.constData(), "user.sync.state", "synced", 6, 0) == 0;
+            else if (change == QLatin1String("access time set back"))
+                changed = run(QStringLiteral("touch"), {QStringLiteral("-a"), QStringLiteral("-r"), times, log});
+            else if (change == QLatin1String("newer copy, through a map")) {
+                const ChildEnd end = runInChild(kMapWriter, 60000, copy + QLatin1Char('\n') + log);
+                changed = !end.crashed && end.code == 0;
+                if (!changed)
+                    qWarning("%s", qPrintable(end.output));
+            } else
+                changed = run(QStringLiteral("sh"),
+                              {QStringLiteral("-c"),
+                               QStringLiteral("dd if=\"$1\" of=\"$2\" bs=65536 conv=notrunc status=none && "
+                                              "touch -m -r \"$3\" \"$2\""),
+                               QStringLiteral("sync"), copy, log, times});
+        };
+        reads.arm(int(QFileInfo(log).size() / 4096 / 4), act);
+
+        QLineEdit* field = winMain()->txtCall();
+        {
+            Watchdog guard(("keystroke while the log's metadata changes: " + change).toStdString());
+            field->setText(QStringLiteral("a"));
+        }
+        QVERIFY(reads.fired);
+        QVERIFY(changed);
+        struct stat after {};
+        QCOMPARE(::stat(name.constData(), &after), 0);
+        // The file's change time moved; its length did not.
+        QVERIFY(after.st_ctim.tv_sec != before.st_ctim.tv_sec || after.st_ctim.tv_nsec != before.st_ctim.tv_nsec);
+        QCOMPARE(qint64(after.st_size), qint64(before.st_size));
+        if (!rewritten) {
+            QVERIFY2(scripted().log().isEmpty(), qPrintable(scripted().log().join(QLatin1Char('|'))));
+            QCOMPARE(calls(), freshCalls(log, QStringLiteral("a")));
+            QVERIFY(calls().contains(QStringLiteral("KA9NEW")));
+            field->setText(QString());
+            QCOMPARE(scripted().log(), QStringList());
+            QCOMPARE(list()->ListCount(), 20001);
+            return;
+        }
+        // Set back by the sync tool; moved by the writes through the map.
+        QCOMPARE(after.st_mtim.tv_sec == before.st_mtim.tv_sec && after.st_mtim.tv_nsec == before.st_mtim.tv_nsec,
+                 change.endsWith(QLatin1String("set back")));
+        QCOMPARE(scripted().log(),
+                 QStringList{QStringLiteral("msg:Error in SQL String in UpdateListBox: ") + kSearch +
+                             QStringLiteral("\n\n") + SQLiteDatabase::plainCause(SQLITE_IOERR_SHORT_READ)});
+        QCOMPARE(calls(), shown);
+        scripted().clear();
+        field->setText(QStringLiteral("a1"));
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(calls(), freshCalls(copy, field->text()));
+        field->setText(QString());
+        QCOMPARE(calls(), freshCalls(copy, QString()));
+    }
+
+    // A newer copy written over the log in place (dd) just as a refill
+    // begins: after its first read of the log's header, before its read
+    // lock. Read without the map (a log past the map's size, or pages in
+    // the WAL), every page of the log is in the connection's page cache from
+    // the refills before, and in WAL mode SQLite keeps that cache while the
+    // WAL index is unchanged, which a copy written over the log leaves so.
+    // The refill lists the copy, and so does the next keystroke: no page of
+    // the old file is listed, mixed in or whole.
+    void writtenOverAsTheLockIsTaken_data()
+    {
+        QTest::addColumn<QString>("journal");
+        QTest::addColumn<QString>("newer");
+        for (const char* journal : {"wal", "delete"})
+            for (const char* newer : {"same shape", "longer"})
+                QTest::addRow("%s, %s", journal, newer) << journal << newer;
+    }
+
+    void writtenOverAsTheLockIsTaken()
+    {
+        QFETCH(QString, journal);
+        QFETCH(QString, newer);
+        const QString folder = newFolder();
+        const QString log = folder + QStringLiteral("/log.sql");
+        const QString copy = folder + QStringLiteral("/newer.sql");
+        DemoLog::Options o;
+        o.count = 20000;
+        QVERIFY(DemoLog::write(log, o));
+        if (journal == QLatin1String("wal"))
+            QVERIFY(execSql(log, {QStringLiteral("PRAGMA journal_mode = WAL")}));
+        QVERIFY(QFile::copy(log, copy));
+        QVERIFY(execSql(copy, {newer == QLatin1String("longer")
+                                   ? QStringLiteral("INSERT INTO qso_table (call, qso_start, rx_frequency, mode, "
+                                                    "rst_sent) SELECT 'A' || call, qso_start + 1, rx_frequency, mode, "
+                                                    "rst_sent FROM qso_table WHERE pk % 2 = 0")
+                                   : QStringLiteral("UPDATE qso_table SET call = replace(call, 'A', 'Q') WHERE pk % 3 = 0")}));
+        QVERIFY(newer == QLatin1String("longer") ? QFileInfo(copy).size() > QFileInfo(log).size()
+                                                 : QFileInfo(copy).size() == QFileInfo(log).size());
+        LogReads reads(LogReads::Unmapped);
+        HeaderReads headerReads;
+        QVERIFY(openMainWindow(log));
+        QCOMPARE(list()->ListCount(), 20000);
+        QLineEdit* field = winMain()->txtCall();
+        field->setText(QStringLiteral("a"));
+        field->setText(QString());
+        QCOMPARE(scripted().log(), QStringList());
+        // Listed from the page cache: the log is not read again.
+        reads.arm(0, nullptr);
+        field->setText(QStringLiteral("a"));
+        QVERIFY2(reads.reads < 5, qPrintable(QString::number(reads.reads)));
+        field->setText(QString());
+
+        bool changed = false;
+        headerReads.arm(1, [&] {
+            changed = run(QStringLiteral("dd"), {QStringLiteral("if=") + copy, QStringLiteral("of=") + log,
+                                                 QStringLiteral("bs=65536"), QStringLiteral("conv=notrunc"),
+                                                 QStringLiteral("status=none")});
+        });
+        {
+            Watchdog guard(("keystroke as a copy is written over the log: " + newer).toStdString());
+            field->setText(QStringLiteral("a"));
+        }
+        QVERIFY(headerReads.fired);
+        QVERIFY(changed);
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(calls(), freshCalls(copy, QStringLiteral("a")));
+        field->setText(QString());
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(calls(), freshCalls(copy, QString()));
+    }
+
     // A log in WAL mode that the logging program (a real sqlite3 shell) holds
     // open, with 3,000 QSOs it added still in the WAL. A quarter of the way
     // through the reads of a refill, the logging program checkpoints: SQLite
@@ -782,6 +1067,50 @@ private slots:
         QCOMPARE(scripted().log(), QStringList());
         QCOMPARE(list()->ListCount(), 30001);
         QCOMPARE(list()->Cell(0, 0), QStringLiteral("KA9ONE"));
+
+        Shell next(log);
+        QVERIFY(next.run(addQso(QStringLiteral("KA9TWO"), 2)));
+        field->setText(QStringLiteral("a"));
+        field->setText(QString());
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(list()->ListCount(), 30002);
+        QCOMPARE(list()->Cell(0, 0), QStringLiteral("KA9TWO"));
+        QCOMPARE(calls(), freshCalls(log, QString()));
+    }
+
+    // A log in WAL mode, open in the program. The logging program (a real
+    // sqlite3 shell) adds a QSO and writes its WAL back into the log, which
+    // the next keystroke lists; then it closes, with nothing left to copy,
+    // so the log's file stays as it was. The program's connection holds its
+    // lock on the log all the while (reading the header closes no
+    // descriptor of the log), so the closing logging program leaves the WAL
+    // and its index in place. Started again, it adds a QSO to them, and the
+    // next keystroke lists it.
+    void loggingProgramClosedAndStartedAgain()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
+            QSKIP("the sqlite3 shell is needed");
+        QString log, shm;
+        QVERIFY(walLog(&log, &shm));
+        QVERIFY(openMainWindow(log));
+        QCOMPARE(list()->ListCount(), 30000);
+        QLineEdit* field = winMain()->txtCall();
+
+        auto first = std::make_unique<Shell>(log);
+        QVERIFY(first->run(addQso(QStringLiteral("KA9ONE"), 1) + QStringLiteral(" PRAGMA wal_checkpoint(TRUNCATE);")));
+        field->setText(QStringLiteral("a"));
+        field->setText(QString());
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(list()->ListCount(), 30001);
+        const QByteArray name = QFile::encodeName(log);
+        struct stat before {};
+        QCOMPARE(::stat(name.constData(), &before), 0);
+        first->close();
+        first.reset();
+        struct stat after {};
+        QCOMPARE(::stat(name.constData(), &after), 0);
+        QCOMPARE(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+        QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
 
         Shell next(log);
         QVERIFY(next.run(addQso(QStringLiteral("KA9TWO"), 2)));
@@ -905,6 +1234,74 @@ private slots:
         QCOMPARE(rows->ErrorCode(), 0);
         QCOMPARE(rows->ErrorCause(), QString());
         QCOMPARE(count, 30000);
+    }
+
+    // The log (rollback journal) is cut short under a statement, which
+    // fails and names the cut; the log is copied back whole and the next
+    // statement lists it. Then, while a later statement reads the log, the
+    // -shm of another log in WAL mode is cut and met by that log's
+    // connection: the fault is not this log's, and this log's own cut,
+    // told already, is not counted again. The statement reads on to its
+    // last row, and so does the next.
+    void ownCutNotCountedAgain()
+    {
+        const QString folder = newFolder();
+        const QString log = folder + QStringLiteral("/log.sql");
+        const QString whole = folder + QStringLiteral("/whole.sql");
+        const QString other = folder + QStringLiteral("/other.sql");
+        DemoLog::Options o;
+        o.count = 30000;
+        QVERIFY(DemoLog::write(log, o));
+        QVERIFY(QFile::copy(log, whole));
+        o.count = 200;
+        QVERIFY(DemoLog::write(other, o));
+        QVERIFY(execSql(other, {QStringLiteral("PRAGMA journal_mode = WAL")}));
+        const QString otherShm = QFileInfo(other).canonicalFilePath() + QStringLiteral("-shm");
+        const auto countRows = [](RecordSet* rows, int limit) {
+            int count = 0;
+            for (; count < limit && !rows->atEnd(); rows->MoveNext())
+                ++count;
+            return count;
+        };
+
+        SQLiteDatabase first;
+        first.setDatabaseFile(log);
+        QVERIFY(first.Connect());
+        SQLiteDatabase second;
+        second.setDatabaseFile(other);
+        QVERIFY(second.Connect());
+        const std::uint64_t cutsBefore = SQLiteFileGuard::cutCount();
+        {
+            std::unique_ptr<RecordSet> rows = first.SQLSelect(kSearch, {ListQueries::searchPattern(QString())});
+            QVERIFY(rows);
+            QCOMPARE(countRows(rows.get(), 10), 10);
+            QVERIFY(run(QStringLiteral("truncate"), {QStringLiteral("-s"), QStringLiteral("8192"), log}));
+            QVERIFY(countRows(rows.get(), 30000) < 30000 - 10);
+            QCOMPARE(rows->ErrorCode(), SQLITE_IOERR_SHORT_READ);
+        }
+        QCOMPARE(SQLiteFileGuard::cutCount(), cutsBefore + 1);
+        QVERIFY(run(QStringLiteral("cp"), {whole, log}));
+        {
+            std::unique_ptr<RecordSet> rows = first.SQLSelect(kSearch, {ListQueries::searchPattern(QString())});
+            QVERIFY2(rows, qPrintable(first.ErrorCause()));
+            QCOMPARE(countRows(rows.get(), 30000), 30000);
+            QCOMPARE(rows->ErrorCode(), 0);
+        }
+
+        std::unique_ptr<RecordSet> rows = first.SQLSelect(kSearch, {ListQueries::searchPattern(QString())});
+        QVERIFY(rows);
+        int count = countRows(rows.get(), 10);
+        QVERIFY(run(QStringLiteral("truncate"), {QStringLiteral("-s"), QStringLiteral("0"), otherShm}));
+        QVERIFY(!second.SQLSelect(kSearch, {ListQueries::searchPattern(QString())}));
+        QCOMPARE(second.ErrorCode(), SQLITE_IOERR_SHMMAP);
+        QCOMPARE(SQLiteFileGuard::cutCount(), cutsBefore + 2);
+        count += countRows(rows.get(), 30000);
+        QVERIFY2(rows->ErrorCode() == 0, qPrintable(rows->ErrorCause()));
+        QCOMPARE(count, 30000);
+        rows = first.SQLSelect(kSearch, {ListQueries::searchPattern(QString())});
+        QVERIFY2(rows, qPrintable(first.ErrorCause()));
+        QCOMPARE(countRows(rows.get(), 30000), 30000);
+        QCOMPARE(rows->ErrorCode(), 0);
     }
 
     // More faults on the maps of other logs' files than the guard keeps

@@ -433,23 +433,36 @@ private slots:
     }
 
     // A statement whose rows end early, cut at the bound on the text they
-    // hand out, lets the log go there, though the caller still holds its
-    // rows (as the table lookup's are held): the logging program commits
-    // at once, and the next refill lists what it added.
-    void rowsEndedEarlyHoldNoLock_data() { addKindColumn(); }
+    // hand out, or at a log another program cut short under them
+    // (truncate, the log then copied back whole), lets the log go there,
+    // though the caller still holds its rows (as the table lookup's are
+    // held): the logging program commits at once, and the next refill lists
+    // what it added.
+    void rowsEndedEarlyHoldNoLock_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("ending");
+        for (const char* ending : {"bound", "cut"}) {
+            QTest::addRow("%s, connection", ending) << "connection" << ending;
+            QTest::addRow("%s, process", ending) << "process" << ending;
+        }
+    }
 
     void rowsEndedEarlyHoldNoLock()
     {
         QFETCH(QString, kind);
+        QFETCH(QString, ending);
         if (kind == QLatin1String("process") && !haveShell())
             QSKIP("the sqlite3 shell is needed");
         const QString log = newLog(QStringLiteral("delete"), 3000);
         QVERIFY(!log.isEmpty());
+        const QString whole = log + QStringLiteral(".whole");
+        QVERIFY(QFile::copy(log, whole));
         SQLiteDatabase db;
         db.setDatabaseFile(log);
         QVERIFY(db.Connect());
         std::unique_ptr<RecordSet> rows;
-        {
+        if (ending == QLatin1String("bound")) {
             const SQLiteDatabase::Limits saved = SQLiteDatabase::limits();
             SQLiteDatabase::limits().textBytes = 4096;
             SQLiteDatabase::limits().textPerLogByte = 0;
@@ -464,6 +477,19 @@ private slots:
             QVERIFY(rows);
             QCOMPARE(rows->ErrorCode(), SQLITE_TOOBIG);
             QVERIFY(read > 0 && read < 3000);
+        } else {
+            rows = db.SQLSelect(kMldxList);
+            QVERIFY(rows);
+            int read = 0;
+            for (; read < 10 && !rows->atEnd(); rows->MoveNext())
+                ++read;
+            QCOMPARE(QProcess::execute(QStringLiteral("truncate"), {QStringLiteral("-s"), QStringLiteral("8192"), log}),
+                     0);
+            for (; !rows->atEnd(); rows->MoveNext())
+                ++read;
+            QCOMPARE(rows->ErrorCode(), SQLITE_IOERR_SHORT_READ);
+            QVERIFY(read >= 10 && read < 3000);
+            QCOMPARE(QProcess::execute(QStringLiteral("cp"), {whole, log}), 0);
         }
 
         auto w = writer(kind, log);

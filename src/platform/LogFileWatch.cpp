@@ -2,11 +2,14 @@
 
 #include "SQLiteDatabase.h"
 
+#include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -123,7 +126,107 @@ qint64 heldBytes(const QByteArray& path)
     return qMin<qint64>(st.st_size, qint64(st.st_blocks) * 512);
 }
 
+// A file system whose files other machines, or a server in user space,
+// write: the system tells none of those writes.
+bool writtenElsewhere(const QByteArray& path)
+{
+    struct statfs fs {};
+    if (::statfs(path.constData(), &fs) != 0)
+        return true;
+    switch (quint32(quint64(fs.f_type))) {
+    case 0x6969:     // NFS
+    case 0x517B:     // SMB
+    case 0xFE534D42: // SMB2
+    case 0xFF534D42: // CIFS
+    case 0x65735546: // FUSE
+    case 0x01021997: // 9P
+    case 0x00C36400: // Ceph
+    case 0x6B414653: // AFS
+    case 0x5346414F: // OpenAFS
+    case 0x73757245: // Coda
+    case 0x7461636F: // OCFS2
+    case 0x01161970: // GFS2
+    case 0x0BD00BD0: // Lustre
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
+
+FileWrites::~FileWrites()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+void FileWrites::watch(const QByteArray& path)
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    if (writtenElsewhere(path))
+        return;
+    const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd < 0)
+        return;
+    if (::inotify_add_watch(fd, path.constData(), IN_MODIFY | IN_ATTRIB) < 0) {
+        ::close(fd);
+        return;
+    }
+    m_fd = fd;
+}
+
+void FileWrites::take()
+{
+    if (m_fd < 0) {
+        m_written = true;
+        return;
+    }
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n < 0 && errno != EAGAIN)
+                m_written = true;
+            return;
+        }
+        for (ssize_t at = 0; at + ssize_t(sizeof(inotify_event)) <= n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+            if (e->mask & IN_ATTRIB)
+                m_attributes = true;
+            // A write; or events lost, or the watch gone: a write may be among them.
+            if (e->mask & ~quint32(IN_ATTRIB))
+                m_written = true;
+            if (e->mask & (IN_IGNORED | IN_UNMOUNT)) {
+                ::close(m_fd);
+                m_fd = -1;
+                return;
+            }
+            at += ssize_t(sizeof(inotify_event)) + e->len;
+        }
+    }
+}
+
+void FileWrites::restart()
+{
+    take();
+    m_written = m_fd < 0;
+    m_attributes = false;
+}
+
+bool FileWrites::metadataOnly(bool modifiedSame)
+{
+    take();
+    // A write moves the modification time, and so does a write through a
+    // shared map, which is not told; the access time set alone moves only
+    // the change time. A change of the modification time not told yet may
+    // be a write under way.
+    return !m_written && (m_attributes || modifiedSame);
+}
 
 qint64 logSizeOf(const QByteArray& path, const LogHeader& header)
 {
@@ -135,6 +238,10 @@ qint64 logSizeOf(const QByteArray& path, const LogHeader& header)
 
 bool LogFileWatch::begin()
 {
+    if (!watched) {
+        writes.watch(path);
+        watched = true;
+    }
     atStart = markOf(path);
     headerAtStart = headerOf(path);
     const bool stale = dropCache || !(atStart == seen);
@@ -150,6 +257,7 @@ bool LogFileWatch::holding(sqlite3* db)
     // between the two would leave its writes after the mark and counts
     // that say nothing can be copied, as if another program had written.
     // A log not in WAL mode as the statement began has no index to map.
+    writes.restart();
     walAtLock = headerAtStart.wal ? walMarksOf(db) : WalMarks{};
     atLock = markOf(path);
     headerAtLock = headerOf(path);
@@ -163,7 +271,16 @@ bool LogFileWatch::holding(sqlite3* db)
     return false;
 }
 
-bool LogFileWatch::changedWhileHeld(const FileMark& now, sqlite3* db) const
+bool LogFileWatch::metadataOnlyWhileHeld(const FileMark& now, const LogHeader& header)
+{
+    // Bytes written over it leave another length, another change counter
+    // in its header, or a write the system tells; a sync tool that sets the
+    // old modification time back leaves the last.
+    return locked && now.sameFile(atLock) && now.size == atLock.size && header.valid == headerAtLock.valid &&
+           header.changeCounter == headerAtLock.changeCounter && writes.metadataOnly(now.modifiedNs == atLock.modifiedNs);
+}
+
+bool LogFileWatch::changedWhileHeld(const FileMark& now, sqlite3* db)
 {
     // A file moved in at the path, or the log deleted, leaves the file read
     // whole; the next refill says that it moved.
@@ -171,6 +288,8 @@ bool LogFileWatch::changedWhileHeld(const FileMark& now, sqlite3* db) const
         return false;
     const LogHeader header = headerOf(path);
     if (now == atLock && header.valid == headerAtLock.valid && header.changeCounter == headerAtLock.changeCounter)
+        return false;
+    if (metadataOnlyWhileHeld(now, header))
         return false;
     if (!headerAtLock.valid || !headerAtLock.wal)
         return true; // under the statement's shared lock
@@ -220,8 +339,10 @@ bool LogFileWatch::shortenedBySQLite(const LogHeader& now, qint64 size, quint32 
 int LogFileWatch::failed(int code, sqlite3* db)
 {
     const FileMark now = markOf(path);
-    const bool changed = !(now == atStart);
     const bool changedWhileRead = changedWhileHeld(now, db);
+    // Under the lock, a change of the file's metadata alone left the bytes read.
+    const bool changed =
+        !(now == atStart) && (changedWhileRead || !locked || !metadataOnlyWhileHeld(now, headerOf(path)));
     locked = false;
     seen = now;
     if (changed || changedWhileRead || isReadFault(code))

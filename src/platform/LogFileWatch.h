@@ -44,6 +44,40 @@ struct WalMarks {
     quint32 attempted = 0;
 };
 
+// Which writes and changes of metadata reached the log's file since a given
+// moment, as the system tells them (inotify): a change of the file's
+// metadata alone (touch, chmod, a hard link, an extended attribute, an access
+// time set back) moves its change time, and often its modification time,
+// just as a write does, and leaves its bytes as they were. A write through
+// write(), truncate() or a copy between files is told as a write, and so is
+// setting the modification time alone; a write through a shared map is not
+// told, but moves the modification time. Not known on a file system that
+// other machines write (NFS, SMB, FUSE, ...), where the system tells only
+// its own writes, nor where no watch can be had: every change is then taken
+// for a write.
+class FileWrites {
+public:
+    FileWrites() = default;
+    ~FileWrites();
+    FileWrites(const FileWrites&) = delete;
+    FileWrites& operator=(const FileWrites&) = delete;
+
+    // Watches the file at `path` (the file itself, not its folder). Takes no
+    // descriptor of the file: closing one would drop the process's locks.
+    void watch(const QByteArray& path);
+    // From now on.
+    void restart();
+    // True when, since restart(), the file's metadata changed and nothing
+    // wrote to it; `modifiedSame`: its modification time is as it was.
+    bool metadataOnly(bool modifiedSame);
+
+private:
+    void take();
+    int m_fd = -1;
+    bool m_written = false; // or not known
+    bool m_attributes = false;
+};
+
 // What the log holds, as its bounds count it: the file, no more than the
 // pages its header counts, and its WAL, whose pages hold rows too.
 qint64 logSizeOf(const QByteArray& path, const LogHeader& header);
@@ -77,6 +111,12 @@ qint64 logSizeOf(const QByteArray& path, const LogHeader& header);
 // tells: a checkpoint writes nothing while every frame is already copied
 // (a reader of such a WAL keeps any checkpoint from copying more), and it
 // raises the count it sets out to copy before its first write.
+//
+// A change of the file's metadata alone (its times, mode, links, extended
+// attributes) moves its change time as a write does, but leaves the bytes:
+// told apart by FileWrites, it fails no statement. A copy written over the
+// log in place whose modification time is then set back (rsync --inplace)
+// is a write all the same.
 struct LogFileWatch {
     QByteArray path;
     FileMark seen;        // when the last statement began, or failed
@@ -89,6 +129,8 @@ struct LogFileWatch {
     qint64 goodSize = -1; // at the start of the last statement that read all its rows
     quint32 goodCounter = 0;
     bool dropCache = false;
+    FileWrites writes;    // since the running statement took its lock
+    bool watched = false;
 
     // Before a statement: true when what the cache holds may not be the file's.
     bool begin();
@@ -111,5 +153,6 @@ struct LogFileWatch {
     int failed(int code, sqlite3* db = nullptr);
 
 private:
-    bool changedWhileHeld(const FileMark& now, sqlite3* db) const;
+    bool changedWhileHeld(const FileMark& now, sqlite3* db);
+    bool metadataOnlyWhileHeld(const FileMark& now, const LogHeader& header);
 };
