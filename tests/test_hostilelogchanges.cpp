@@ -670,21 +670,29 @@ private slots:
     // SQLite finds the log malformed: every keystroke until the copy is
     // whole says that the log looks damaged or is being written, names it,
     // and keeps the list. Once the rest of the copy is written, the next
-    // keystroke lists the copy's QSOs.
+    // keystroke lists the copy's QSOs. So too for a sync tool that lays
+    // zeros over the file's first page before it writes the copy (SQLite:
+    // "file is not a database").
     void copyWrittenHalfWay_data()
     {
         QTest::addColumn<QString>("journal");
         QTest::addColumn<bool>("mapped");
-        QTest::newRow("rollback") << "delete" << true;
-        QTest::newRow("rollback, no map") << "delete" << false;
-        QTest::newRow("WAL") << "wal" << true;
-        QTest::newRow("WAL, no map") << "wal" << false;
+        QTest::addColumn<bool>("zeros");
+        QTest::newRow("rollback") << "delete" << true << false;
+        QTest::newRow("rollback, no map") << "delete" << false << false;
+        QTest::newRow("WAL") << "wal" << true << false;
+        QTest::newRow("WAL, no map") << "wal" << false << false;
+        QTest::newRow("rollback, zeros first") << "delete" << true << true;
+        QTest::newRow("rollback, zeros first, no map") << "delete" << false << true;
+        QTest::newRow("WAL, zeros first") << "wal" << true << true;
+        QTest::newRow("WAL, zeros first, no map") << "wal" << false << true;
     }
 
     void copyWrittenHalfWay()
     {
         QFETCH(QString, journal);
         QFETCH(bool, mapped);
+        QFETCH(bool, zeros);
         const QString folder = newFolder();
         const QString log = folder + QStringLiteral("/log.sql");
         const QString copy = folder + QStringLiteral("/newer.sql");
@@ -708,9 +716,17 @@ private slots:
         QVERIFY(copySize > size * 3 / 2);
         const qint64 blocks = copySize / 2 / 4096;
         const QString dd = QStringLiteral("dd if=\"$1\" of=\"$2\" bs=4096 conv=notrunc status=none");
-        QVERIFY(run(QStringLiteral("sh"), {QStringLiteral("-c"), dd + QStringLiteral(" count=%1").arg(blocks),
-                                            QStringLiteral("sync"), copy, log}));
-        QCOMPARE(QFileInfo(log).size(), qMax(size, blocks * 4096));
+        if (zeros) {
+            QVERIFY(run(QStringLiteral("sh"),
+                        {QStringLiteral("-c"), QStringLiteral("dd if=/dev/zero of=\"$1\" bs=4096 count=1 conv=notrunc "
+                                                              "status=none"),
+                         QStringLiteral("sync"), log}));
+            QCOMPARE(QFileInfo(log).size(), size);
+        } else {
+            QVERIFY(run(QStringLiteral("sh"), {QStringLiteral("-c"), dd + QStringLiteral(" count=%1").arg(blocks),
+                                                QStringLiteral("sync"), copy, log}));
+            QCOMPARE(QFileInfo(log).size(), qMax(size, blocks * 4096));
+        }
 
         QLineEdit* field = winMain()->txtCall();
         const QString damaged =

@@ -246,10 +246,13 @@ QString damagedText(const QString& log)
 }
 
 // The cause of a failure with `errorCode` on `log`, where the code tells it
-// (`systemError` the system's reason, 0 when unknown).
-QString logCause(int errorCode, const QString& log, int systemError)
+// (`systemError` the system's reason, 0 when unknown). `listed`: the log was
+// read as a database before, so one that is none now is being written over
+// (a sync that lays its first bytes down last, or zeros first); at Connect
+// it is a file that never was a log, and SQLite's own words say so.
+QString logCause(int errorCode, const QString& log, int systemError, bool listed = false)
 {
-    if ((errorCode & 0xff) == SQLITE_CORRUPT)
+    if ((errorCode & 0xff) == SQLITE_CORRUPT || (listed && (errorCode & 0xff) == SQLITE_NOTADB))
         return damagedText(log);
     if (const QString side = walFileCause(errorCode, log, systemError); !side.isEmpty())
         return side;
@@ -262,7 +265,7 @@ QString logCause(int errorCode, const QString& log, int systemError)
 QString failureCause(int errorCode, const QString& log, sqlite3* db)
 {
     const QString refused = refusedFile(log);
-    return refused.isEmpty() ? logCause(errorCode, log, db ? sqlite3_system_errno(db) : 0) : refused;
+    return refused.isEmpty() ? logCause(errorCode, log, db ? sqlite3_system_errno(db) : 0, true) : refused;
 }
 
 // SQLite's "unable to open database file" does not say which file. A log in
@@ -537,7 +540,7 @@ bool SQLiteDatabase::reopen()
     if (const int rc = openConnection(&db); rc != SQLITE_OK) {
         const int code = db ? sqlite3_extended_errcode(db) : rc;
         setError(code, QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)),
-                 logCause(code, m_file, db ? sqlite3_system_errno(db) : 0));
+                 logCause(code, m_file, db ? sqlite3_system_errno(db) : 0, true));
         sqlite3_close_v2(db);
         return false; // tried again at the next statement
     }
