@@ -76,6 +76,10 @@ int QtDialogs::MsgBox(const QString& text, int code, const QString& title)
 {
     QMessageBox box;
     box.setWindowTitle(title);
+    // Shown as written: a message quotes file names, a call, a search or a
+    // printer administrator's words, which Qt would otherwise take for
+    // markup where they hold something like a tag.
+    box.setTextFormat(Qt::PlainText);
     box.setText(text);
     const int buttons = code & 7;
     const int icon = code & (16 | 32 | 48 | 64);
