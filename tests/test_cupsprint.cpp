@@ -18,6 +18,7 @@
 #include "modGlobals.h"
 #include "winMain.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,8 +26,10 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMarginsF>
+#include <QMessageBox>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPageSetupDialog>
@@ -141,6 +144,24 @@ private:
     QList<QPointer<QDialog>> m_acting; // whose action has not returned yet
     QTimer m_timer;
 };
+
+// The text of Qt's message box showing `text`, as the operator reads it
+// and a screen reader reads it out; the box is closed then.
+QString readInMessageBox(const QString& text)
+{
+    QString read = QStringLiteral("(no message box)");
+    DialogOperator op([&](QDialog* d) {
+        auto* box = qobject_cast<QMessageBox*>(d);
+        auto* label = box ? box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")) : nullptr;
+        QAccessibleInterface* shown = label ? QAccessible::queryAccessibleInterface(label) : nullptr;
+        if (shown)
+            read = shown->text(QAccessible::Name);
+        if (box)
+            box->done(QMessageBox::Ok);
+    });
+    QtDialogs().MsgBox(text);
+    return read;
+}
 
 QPushButton* button(QDialog* d, QDialogButtonBox::StandardButton which)
 {
@@ -2054,6 +2075,14 @@ private slots:
             << QStringLiteral("Destination \"OutOfSheetsQueue\" is not accepting jobs. Reason given: "
                               "\"Out of label sheets\".")
             << QString();
+        // Its control characters and its turn of direction are not handed to
+        // the box raw: a line break or a tab is a space, the rest are shown
+        // by their code; and a tag in it is not taken for markup.
+        QTest::newRow("a reason of control characters and a tag, a single label")
+            << QStringLiteral("ScrawledReasonQueue") << false << false
+            << QStringLiteral("Destination \"ScrawledReasonQueue\" is not accepting jobs. Reason given: \"Load "
+                              "<b>A4</b> sheets from tray 2\\x1b[7m Ask \\u202eat the desk\".")
+            << QString();
         QTest::newRow("rejecting with no reason given, a single label")
             << QStringLiteral("SilentlyRejectingQueue") << false << false
             << QStringLiteral("Destination \"SilentlyRejectingQueue\" is not accepting jobs.") << QString();
@@ -2140,8 +2169,10 @@ private slots:
             QCOMPARE(list()->SelCount(), multiLabel ? 0 : selected);
             return;
         }
-        QCOMPARE(scripted().messages(),
-                 QStringList{QStringLiteral("Could not print on the printer \"%1\": %2").arg(queue, reason)});
+        const QString message = QStringLiteral("Could not print on the printer \"%1\": %2").arg(queue, reason);
+        QCOMPARE(scripted().messages(), QStringList{message});
+        // The operator reads it in the box as it is written.
+        QCOMPARE(readInMessageBox(message), message);
         QCOMPARE(jobs, QList<int>());
         waitForQueue();
         QCOMPARE(QDir(pdfDir()).entryList(QDir::Files), QStringList());

@@ -9,6 +9,7 @@
 #include "Fixtures.h"
 #include "MainWindowFixture.h"
 #include "PdfText.h"
+#include "SmallDisk.h"
 #include "TestMain.h"
 #include "Watchdog.h"
 
@@ -28,6 +29,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 
 using namespace testsupport;
@@ -132,6 +134,7 @@ class TestX11PrintDialog : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    int m_folders = 0;
 
 private slots:
     void initTestCase()
@@ -239,6 +242,57 @@ private slots:
         QVERIFY2(again.boxes.isEmpty(), qPrintable(again.boxes.join(u'\n')));
         QCOMPARE(scripted().messages(), QStringList());
         QVERIFY(QFile::exists(pdf));
+    }
+
+    // A home folder that cannot be written (on read-only media), or none
+    // set: the file is offered in the current folder, and Print takes it
+    // without a word.
+    void offersTheCurrentFolderWithoutAWritableHome_data()
+    {
+        QTest::addColumn<bool>("readOnly"); // else no HOME at all
+        QTest::newRow("a home on read-only media") << true;
+        QTest::newRow("no home set") << false;
+    }
+
+    void offersTheCurrentFolderWithoutAWritableHome()
+    {
+        QFETCH(bool, readOnly);
+        Watchdog watchdog("a home that cannot be written", 60);
+        const QByteArray home = qgetenv("HOME");
+        const QString current = QDir::currentPath();
+        const QString here = m_dir.filePath(QStringLiteral("here%1").arg(++m_folders));
+        QVERIFY(QDir().mkpath(here));
+        QVERIFY(QDir::setCurrent(here));
+        const auto back = qScopeGuard([&] {
+            qputenv("HOME", home);
+            QDir::setCurrent(current);
+        });
+        std::unique_ptr<SmallDisk> disk;
+        if (readOnly) {
+            disk = std::make_unique<SmallDisk>(m_dir.filePath(QStringLiteral("home%1").arg(m_folders)),
+                                               SmallDisk::Block);
+            if (!disk->ok())
+                QSKIP(qPrintable(QStringLiteral("a file system of its own is needed, read-only: ") + disk->why()));
+            QVERIFY(disk->makeReadOnly());
+            qputenv("HOME", QFile::encodeName(disk->folder()));
+        } else {
+            qunsetenv("HOME");
+        }
+        PrinterSetup setup;
+        QPrinter& printer = setup.printer();
+        printer.setDocName(QStringLiteral("DL1ABC/P"));
+        Met met;
+        bool printed = false;
+        {
+            Operator op(met);
+            printed = Dialogs::get().PrintDialog(printer, 1);
+        }
+        QCOMPARE(met.printDialogs, 1);
+        QVERIFY2(met.boxes.isEmpty(), qPrintable(met.boxes.join(u'\n')));
+        QCOMPARE(met.offered, here + QStringLiteral("/DL1ABC_P.pdf"));
+        QVERIFY(!met.leftOpen);
+        QVERIFY(printed);
+        QCOMPARE(printer.outputFileName(), met.offered);
     }
 };
 

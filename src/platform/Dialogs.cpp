@@ -7,6 +7,7 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPageLayout>
@@ -26,7 +27,20 @@ std::unique_ptr<Dialogs>& current()
     return d;
 }
 
-// The file Print to File offers for a job of the name `job`, in the home
+// The folder Print to File offers a file in: the home folder, or, where
+// none is set or it cannot be written (a home on read-only media), the
+// current folder where that can be.
+QString offeredFolder()
+{
+    const QString home = QDir::homePath();
+    const QFileInfo h(home);
+    if (!qEnvironmentVariableIsEmpty("HOME") && h.isDir() && h.isWritable())
+        return home;
+    const QString current = QDir::currentPath();
+    return QFileInfo(current).isWritable() ? current : home;
+}
+
+// The file Print to File offers for a job of the name `job`, in the offered
 // folder: the name whole, with '_' for what a file name cannot hold or
 // should not (a slash, which would make a folder of a call's first part; a
 // NUL or another control character), at most as long as a file name may be.
@@ -48,7 +62,7 @@ QString offeredFile(const QString& job)
         if (!name.isEmpty() && name.back().isHighSurrogate())
             name.chop(1); // not half a character
     }
-    return QDir::homePath() + u'/' + name + suffix;
+    return QDir(offeredFolder()).filePath(name + suffix);
 }
 }
 
@@ -76,6 +90,10 @@ int QtDialogs::MsgBox(const QString& text, int code, const QString& title)
 {
     QMessageBox box;
     box.setWindowTitle(title);
+    // Shown as written: a message quotes file names, a call, a search or a
+    // printer administrator's words, which Qt would otherwise take for
+    // markup where they hold something like a tag.
+    box.setTextFormat(Qt::PlainText);
     box.setText(text);
     const int buttons = code & 7;
     const int icon = code & (16 | 32 | 48 | 64);

@@ -148,6 +148,28 @@ QString cupsRefusal()
     return schedulerRefusal(cupsLastError(), QString::fromUtf8(cupsLastErrorString()));
 }
 
+// The administrator's reason as words on one line, for a message box: the
+// scheduler keeps it as typed. A line break or a tab is a space; another
+// control character, and a mark that turns the direction of the text after
+// it, are shown by their code.
+QString plainReason(const QString& reason)
+{
+    QString out;
+    for (const char32_t c : reason.toUcs4()) {
+        const QChar::Category cat = QChar::category(c);
+        const bool turns = (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
+        if (QChar::isSpace(c) || cat == QChar::Separator_Line || cat == QChar::Separator_Paragraph)
+            out += u' ';
+        else if (c < 0x100 && cat == QChar::Other_Control)
+            out += QStringLiteral("\\x%1").arg(uint(c), 2, 16, QLatin1Char('0'));
+        else if (turns)
+            out += QStringLiteral("\\u%1").arg(uint(c), 4, 16, QLatin1Char('0'));
+        else
+            out += QString::fromUcs4(&c, 1);
+    }
+    return out.simplified();
+}
+
 // What the scheduler says of a queue.
 struct QueueAnswer {
     bool answered = false; // the scheduler answered at all
@@ -177,7 +199,7 @@ QueueAnswer askQueue(const QString& name)
     if (ipp_attribute_t* a = ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN))
         answer.accepting = ippGetBoolean(a, 0);
     if (ipp_attribute_t* a = ippFindAttribute(response, "printer-state-message", IPP_TAG_TEXT))
-        answer.message = QString::fromUtf8(ippGetString(a, 0, nullptr)).trimmed();
+        answer.message = plainReason(QString::fromUtf8(ippGetString(a, 0, nullptr)));
     ippDelete(response);
     return answer;
 }
