@@ -886,6 +886,92 @@ private slots:
         QCOMPARE(calls(), freshCalls(copy, QString()));
     }
 
+    // A log in WAL mode that a sync tool replaces, keeping the old file as a
+    // backup beside it (mv log log~, then mv the new file in, as rsync
+    // --backup does), just as a refill begins after a change of the log's
+    // times: after its first read of the log's header. The connection,
+    // opened afresh, reads the new file and the refill lists it. A newer
+    // copy then written over that file in place, its modification time set
+    // back and its header as it was, is told at the next refill as any
+    // copy written over the log: the watch on the log's writes is on the
+    // file the connection reads, not on the backup.
+    void replacedAsTheRefillBegins()
+    {
+        const QString folder = newFolder();
+        const QString log = folder + QStringLiteral("/log.sql");
+        const QString fresh = folder + QStringLiteral("/fresh.sql");
+        const QString copy = folder + QStringLiteral("/newer.sql");
+        const QString times = folder + QStringLiteral("/times");
+        DemoLog::Options o;
+        o.count = 20000;
+        QVERIFY(DemoLog::write(log, o));
+        QVERIFY(execSql(log, {QStringLiteral("PRAGMA journal_mode = WAL")}));
+        LogReads reads;
+        HeaderReads headerReads;
+        QVERIFY(openMainWindow(log));
+        QCOMPARE(list()->ListCount(), 20000);
+        // The sync tool's new file: the log with a QSO added; the newer copy
+        // of it has every third call changed in place, under its header.
+        QVERIFY(QFile::copy(log, fresh));
+        QVERIFY(execSql(fresh, {addQso(QStringLiteral("KA9NEW"), 1), QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")}));
+        QVERIFY(QFile::copy(fresh, copy));
+        QVERIFY(execSql(copy, {QStringLiteral("UPDATE qso_table SET call = replace(call, 'A', 'Q') WHERE pk % 3 = 0"),
+                               QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")}));
+        {
+            QFile from(fresh);
+            QFile to(copy);
+            QVERIFY(from.open(QIODevice::ReadOnly) && to.open(QIODevice::ReadWrite));
+            QVERIFY(to.write(from.read(100)) == 100);
+        }
+        QCOMPARE(QFileInfo(copy).size(), QFileInfo(fresh).size());
+        QVERIFY(freshCalls(copy, QString()) != freshCalls(fresh, QString()));
+
+        QVERIFY(run(QStringLiteral("touch"), {log}));
+        bool replaced = false;
+        headerReads.arm(1, [&] {
+            replaced = run(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("mv \"$1\" \"$1~\" && mv \"$2\" \"$1\""),
+                                                  QStringLiteral("sync"), log, fresh});
+        });
+        QLineEdit* field = winMain()->txtCall();
+        {
+            Watchdog guard("keystroke as the log is replaced");
+            field->setText(QStringLiteral("a"));
+        }
+        QVERIFY(headerReads.fired);
+        QVERIFY(replaced);
+        QVERIFY2(scripted().log().isEmpty(), qPrintable(scripted().log().join(QLatin1Char('|'))));
+        QCOMPARE(calls(), freshCalls(log, QStringLiteral("a")));
+        QVERIFY(calls().contains(QStringLiteral("KA9NEW")));
+        field->setText(QString());
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(list()->ListCount(), 20001);
+        const QStringList shown = calls();
+
+        QVERIFY(run(QStringLiteral("touch"), {QStringLiteral("-r"), log, times}));
+        bool changed = false;
+        reads.arm(int(QFileInfo(log).size() / 4096 / 4), [&] {
+            changed = run(QStringLiteral("sh"),
+                          {QStringLiteral("-c"),
+                           QStringLiteral("dd if=\"$1\" of=\"$2\" bs=65536 conv=notrunc status=none && "
+                                          "touch -m -r \"$3\" \"$2\""),
+                           QStringLiteral("sync"), copy, log, times});
+        });
+        {
+            Watchdog guard("keystroke as a copy is written over the new file");
+            field->setText(QStringLiteral("a"));
+        }
+        QVERIFY(reads.fired);
+        QVERIFY(changed);
+        QCOMPARE(scripted().log(),
+                 QStringList{QStringLiteral("msg:Error in SQL String in UpdateListBox: ") + kSearch +
+                             QStringLiteral("\n\n") + SQLiteDatabase::plainCause(SQLITE_IOERR_SHORT_READ)});
+        QCOMPARE(calls(), shown);
+        scripted().clear();
+        field->setText(QStringLiteral("a1"));
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(calls(), freshCalls(copy, field->text()));
+    }
+
     // A newer copy written over the log in place (dd) just as a refill
     // begins: after its first read of the log's header, before its read
     // lock. Read without the map (a log past the map's size, or pages in

@@ -161,21 +161,29 @@ FileWrites::~FileWrites()
         ::close(m_fd);
 }
 
-void FileWrites::watch(const QByteArray& path)
+void FileWrites::watch(const QByteArray& path, const FileMark& file)
 {
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
-    if (writtenElsewhere(path))
+    m_file = file;
+    if (!file.exists || writtenElsewhere(path))
         return;
     const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd < 0)
         return;
-    if (::inotify_add_watch(fd, path.constData(), IN_MODIFY | IN_ATTRIB) < 0) {
+    // The path names a file, not a descriptor: the watch is on the file
+    // there as it is added, which must still be `file` after it.
+    if (::inotify_add_watch(fd, path.constData(), IN_MODIFY | IN_ATTRIB) < 0 || !markOf(path).sameFile(file)) {
         ::close(fd);
         return;
     }
     m_fd = fd;
+}
+
+bool FileWrites::isFor(const FileMark& file) const
+{
+    return m_file.sameFile(file);
 }
 
 void FileWrites::take()
@@ -238,10 +246,6 @@ qint64 logSizeOf(const QByteArray& path, const LogHeader& header)
 
 bool LogFileWatch::begin()
 {
-    if (!watched) {
-        writes.watch(path);
-        watched = true;
-    }
     atStart = markOf(path);
     headerAtStart = headerOf(path);
     const bool stale = dropCache || !(atStart == seen);
@@ -257,6 +261,10 @@ bool LogFileWatch::holding(sqlite3* db)
     // between the two would leave its writes after the mark and counts
     // that say nothing can be copied, as if another program had written.
     // A log not in WAL mode as the statement began has no index to map.
+    // The watch goes with the file: the connection, opened afresh, may read
+    // another file than the one at the path when it was made.
+    if (!writes.isFor(atStart))
+        writes.watch(path, atStart);
     writes.restart();
     walAtLock = headerAtStart.wal ? walMarksOf(db) : WalMarks{};
     atLock = markOf(path);
@@ -276,7 +284,7 @@ bool LogFileWatch::metadataOnlyWhileHeld(const FileMark& now, const LogHeader& h
     // Bytes written over it leave another length, another change counter
     // in its header, or a write the system tells; a sync tool that sets the
     // old modification time back leaves the last.
-    return locked && now.sameFile(atLock) && now.size == atLock.size && header.valid == headerAtLock.valid &&
+    return locked && now.sameFile(atLock) && writes.isFor(atLock) && now.size == atLock.size && header.valid == headerAtLock.valid &&
            header.changeCounter == headerAtLock.changeCounter && writes.metadataOnly(now.modifiedNs == atLock.modifiedNs);
 }
 
