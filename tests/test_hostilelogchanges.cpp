@@ -6,6 +6,7 @@
 #include "DefaultVfsOverride.h"
 #include "Fixtures.h"
 #include "MainWindowFixture.h"
+#include "SmallDisk.h"
 #include "SqliteShell.h"
 #include "TestMain.h"
 #include "Watchdog.h"
@@ -18,6 +19,7 @@
 #include "modGlobals.h"
 #include "winMain.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -970,6 +972,104 @@ private slots:
         field->setText(QStringLiteral("a1"));
         QCOMPARE(scripted().log(), QStringList());
         QCOMPARE(calls(), freshCalls(copy, field->text()));
+    }
+
+    // A log on a file system that keeps its files' times to the second
+    // (FAT, as on a USB stick, or ext4 of small inodes: here the latter). A
+    // newer copy of the same length, under the log's header, written over it
+    // in place within the second of the log's last change, its modification
+    // time set back (dd, touch -m -r), leaves the file's mark as it was.
+    // Written during a refill's reads, that refill says so and keeps the
+    // list; written between two keystrokes, the next one lists the copy, not
+    // the old file's rows from the page cache.
+    void writtenOverWithinOneSecond_data()
+    {
+        QTest::addColumn<QString>("journal");
+        QTest::addColumn<bool>("duringRefill");
+        for (const char* journal : {"delete", "wal"}) {
+            QTest::addRow("%s, during a refill", journal) << journal << true;
+            QTest::addRow("%s, between keystrokes", journal) << journal << false;
+        }
+    }
+
+    void writtenOverWithinOneSecond()
+    {
+        QFETCH(QString, journal);
+        QFETCH(bool, duringRefill);
+        const SmallDisk disk(newFolder() + QStringLiteral("/stick"), 64 * 1024 * 1024, SmallDisk::Times::Seconds);
+        if (!disk.ok())
+            QSKIP(qPrintable(disk.why()));
+        const QString log = disk.folder() + QStringLiteral("/log.sql");
+        const QString copy = disk.folder() + QStringLiteral("/newer.sql");
+        const QString times = disk.folder() + QStringLiteral("/times");
+        DemoLog::Options o;
+        o.count = 20000;
+        QVERIFY(DemoLog::write(log, o));
+        if (journal == QLatin1String("wal"))
+            QVERIFY(execSql(log, {QStringLiteral("PRAGMA journal_mode = WAL")}));
+        // Every third call changed in place, under the log's own header.
+        QVERIFY(QFile::copy(log, copy));
+        QVERIFY(execSql(copy, {QStringLiteral("UPDATE qso_table SET call = replace(call, 'A', 'Q') WHERE pk % 3 = 0"),
+                               QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")}));
+        {
+            QFile from(log);
+            QFile to(copy);
+            QVERIFY(from.open(QIODevice::ReadOnly) && to.open(QIODevice::ReadWrite));
+            QVERIFY(to.write(from.read(100)) == 100);
+        }
+        QCOMPARE(QFileInfo(copy).size(), QFileInfo(log).size());
+        QVERIFY(freshCalls(copy, QStringLiteral("a1")) != freshCalls(log, QStringLiteral("a1")));
+        // Without the map: every page read stays in the page cache.
+        LogReads reads(LogReads::Unmapped);
+        QVERIFY(openMainWindow(log));
+        QCOMPARE(list()->ListCount(), 20000);
+        QLineEdit* field = winMain()->txtCall();
+        field->setText(QStringLiteral("a"));
+        field->setText(QString());
+        QCOMPARE(scripted().log(), QStringList());
+        const QStringList shown = calls();
+
+        // At the start of a second: the log's change, the keystrokes and the copy fall within it.
+        while (QDateTime::currentMSecsSinceEpoch() % 1000 > 100)
+            QTest::qSleep(5);
+        QVERIFY(run(QStringLiteral("touch"), {log}));
+        QVERIFY(run(QStringLiteral("touch"), {QStringLiteral("-r"), log, times}));
+        const QByteArray name = QFile::encodeName(log);
+        struct stat before {};
+        QCOMPARE(::stat(name.constData(), &before), 0);
+        const QStringList command{QStringLiteral("-c"),
+                                  QStringLiteral("dd if=\"$1\" of=\"$2\" bs=65536 conv=notrunc status=none && "
+                                                 "touch -m -r \"$3\" \"$2\""),
+                                  QStringLiteral("sync"), copy, log, times};
+        bool changed = false;
+        if (duringRefill) {
+            reads.arm(int(QFileInfo(log).size() / 4096 / 4), [&] { changed = run(QStringLiteral("sh"), command); });
+            field->setText(QStringLiteral("a"));
+            QVERIFY(reads.fired);
+        } else {
+            field->setText(QStringLiteral("a"));
+            QCOMPARE(scripted().log(), QStringList());
+            changed = run(QStringLiteral("sh"), command);
+            field->setText(QStringLiteral("a1"));
+        }
+        QVERIFY(changed);
+        struct stat after {};
+        QCOMPARE(::stat(name.constData(), &after), 0);
+        // The copy left the file's mark as it was.
+        QCOMPARE(qint64(after.st_ctim.tv_sec), qint64(before.st_ctim.tv_sec));
+        QCOMPARE(qint64(after.st_ctim.tv_nsec), qint64(before.st_ctim.tv_nsec));
+        QCOMPARE(qint64(after.st_mtim.tv_sec), qint64(before.st_mtim.tv_sec));
+        QCOMPARE(qint64(after.st_size), qint64(before.st_size));
+        if (duringRefill) {
+            QCOMPARE(scripted().log(),
+                     QStringList{QStringLiteral("msg:Error in SQL String in UpdateListBox: ") + kSearch +
+                                 QStringLiteral("\n\n") + SQLiteDatabase::plainCause(SQLITE_IOERR_SHORT_READ)});
+            QCOMPARE(calls(), shown);
+            scripted().clear();
+            field->setText(QStringLiteral("a1"));
+        }
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(calls(), freshCalls(copy, QStringLiteral("a1")));
     }
 
     // A newer copy written over the log in place (dd) just as a refill

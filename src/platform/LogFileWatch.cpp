@@ -208,7 +208,7 @@ void FileWrites::take()
                 m_attributes = true;
             // A write; or events lost, or the watch gone: a write may be among them.
             if (e->mask & ~quint32(IN_ATTRIB))
-                m_written = true;
+                m_written = m_told = true;
             if (e->mask & (IN_IGNORED | IN_UNMOUNT)) {
                 ::close(m_fd);
                 m_fd = -1;
@@ -223,7 +223,14 @@ void FileWrites::restart()
 {
     take();
     m_written = m_fd < 0;
+    m_told = false;
     m_attributes = false;
+}
+
+bool FileWrites::toldWrite()
+{
+    take();
+    return m_told;
 }
 
 bool FileWrites::metadataOnly(bool modifiedSame)
@@ -248,7 +255,9 @@ bool LogFileWatch::begin()
 {
     atStart = markOf(path);
     headerAtStart = headerOf(path);
-    const bool stale = dropCache || !(atStart == seen);
+    // Written since the last statement took its lock, though the mark is
+    // as it was (times kept to the second): read afresh.
+    const bool stale = dropCache || !(atStart == seen) || (writes.isFor(atStart) && writes.toldWrite());
     seen = atStart;
     dropCache = false;
     locked = false;
@@ -295,7 +304,11 @@ bool LogFileWatch::changedWhileHeld(const FileMark& now, sqlite3* db)
     if (!locked || !now.sameFile(atLock))
         return false;
     const LogHeader header = headerOf(path);
-    if (now == atLock && header.valid == headerAtLock.valid && header.changeCounter == headerAtLock.changeCounter)
+    // A file system that keeps its times to the second or coarser (FAT, ext4
+    // of small inodes) leaves the mark as it was after a write within the
+    // same tick: then the write the system told decides.
+    if (now == atLock && header.valid == headerAtLock.valid && header.changeCounter == headerAtLock.changeCounter &&
+        !(writes.isFor(atLock) && writes.toldWrite()))
         return false;
     if (metadataOnlyWhileHeld(now, header))
         return false;

@@ -74,12 +74,16 @@ public:
     // True when, since restart(), the file's metadata changed and nothing
     // wrote to it; `modifiedSame`: its modification time is as it was.
     bool metadataOnly(bool modifiedSame);
+    // True when, since restart(), the system told a write to the file (or
+    // lost what it had to tell); false where it tells nothing.
+    bool toldWrite();
 
 private:
     void take();
     int m_fd = -1;
     FileMark m_file;        // watch()'s file
     bool m_written = false; // or not known
+    bool m_told = false;    // a write told, or events lost
     bool m_attributes = false;
 };
 
