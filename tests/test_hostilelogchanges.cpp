@@ -1019,56 +1019,69 @@ private slots:
         }
         QCOMPARE(QFileInfo(copy).size(), QFileInfo(log).size());
         QVERIFY(freshCalls(copy, QStringLiteral("a1")) != freshCalls(log, QStringLiteral("a1")));
+        const QString orig = disk.folder() + QStringLiteral("/orig.sql");
+        QVERIFY(QFile::copy(log, orig));
         // Without the map: every page read stays in the page cache.
         LogReads reads(LogReads::Unmapped);
         QVERIFY(openMainWindow(log));
         QCOMPARE(list()->ListCount(), 20000);
         QLineEdit* field = winMain()->txtCall();
-        field->setText(QStringLiteral("a"));
-        field->setText(QString());
-        QCOMPARE(scripted().log(), QStringList());
-        const QStringList shown = calls();
-
-        // At the start of a second: the log's change, the keystrokes and the copy fall within it.
-        while (QDateTime::currentMSecsSinceEpoch() % 1000 > 100)
-            QTest::qSleep(5);
-        QVERIFY(run(QStringLiteral("touch"), {log}));
-        QVERIFY(run(QStringLiteral("touch"), {QStringLiteral("-r"), log, times}));
         const QByteArray name = QFile::encodeName(log);
-        struct stat before {};
-        QCOMPARE(::stat(name.constData(), &before), 0);
         const QStringList command{QStringLiteral("-c"),
                                   QStringLiteral("dd if=\"$1\" of=\"$2\" bs=65536 conv=notrunc status=none && "
                                                  "touch -m -r \"$3\" \"$2\""),
                                   QStringLiteral("sync"), copy, log, times};
-        bool changed = false;
-        if (duringRefill) {
-            reads.arm(int(QFileInfo(log).size() / 4096 / 4), [&] { changed = run(QStringLiteral("sh"), command); });
+        // Tried again, the log as it was copied back, while a slow machine
+        // takes the copy into the next second.
+        QStringList shown;
+        QStringList told;
+        bool oneSecond = false;
+        for (int attempt = 0; attempt < 5 && !oneSecond; ++attempt) {
+            if (attempt > 0)
+                QVERIFY(run(QStringLiteral("cp"), {orig, log}));
             field->setText(QStringLiteral("a"));
-            QVERIFY(reads.fired);
-        } else {
-            field->setText(QStringLiteral("a"));
+            field->setText(QString());
             QCOMPARE(scripted().log(), QStringList());
-            changed = run(QStringLiteral("sh"), command);
-            field->setText(QStringLiteral("a1"));
-        }
-        QVERIFY(changed);
-        struct stat after {};
-        QCOMPARE(::stat(name.constData(), &after), 0);
-        // The copy left the file's mark as it was.
-        QCOMPARE(qint64(after.st_ctim.tv_sec), qint64(before.st_ctim.tv_sec));
-        QCOMPARE(qint64(after.st_ctim.tv_nsec), qint64(before.st_ctim.tv_nsec));
-        QCOMPARE(qint64(after.st_mtim.tv_sec), qint64(before.st_mtim.tv_sec));
-        QCOMPARE(qint64(after.st_size), qint64(before.st_size));
-        if (duringRefill) {
-            QCOMPARE(scripted().log(),
-                     QStringList{QStringLiteral("msg:Error in SQL String in UpdateListBox: ") + kSearch +
-                                 QStringLiteral("\n\n") + SQLiteDatabase::plainCause(SQLITE_IOERR_SHORT_READ)});
-            QCOMPARE(calls(), shown);
+            shown = calls();
+            QCOMPARE(shown, freshCalls(orig, QString()));
+
+            // At the start of a second: the log's change, the keystrokes and the copy fall within it.
+            while (QDateTime::currentMSecsSinceEpoch() % 1000 > 20)
+                QTest::qSleep(2);
+            QVERIFY(run(QStringLiteral("touch"), {log}));
+            QVERIFY(run(QStringLiteral("touch"), {QStringLiteral("-r"), log, times}));
+            struct stat before {};
+            QCOMPARE(::stat(name.constData(), &before), 0);
+            bool changed = false;
+            if (duringRefill) {
+                reads.arm(int(QFileInfo(log).size() / 4096 / 4), [&] { changed = run(QStringLiteral("sh"), command); });
+                field->setText(QStringLiteral("a"));
+                QVERIFY(reads.fired);
+            } else {
+                field->setText(QStringLiteral("a"));
+                QCOMPARE(scripted().log(), QStringList());
+                changed = run(QStringLiteral("sh"), command);
+                field->setText(QStringLiteral("a1"));
+            }
+            QVERIFY(changed);
+            told = scripted().log();
             scripted().clear();
-            field->setText(QStringLiteral("a1"));
+            struct stat after {};
+            QCOMPARE(::stat(name.constData(), &after), 0);
+            QCOMPARE(qint64(after.st_size), qint64(before.st_size));
+            // The copy left the file's mark as it was.
+            oneSecond = after.st_ctim.tv_sec == before.st_ctim.tv_sec && after.st_ctim.tv_nsec == before.st_ctim.tv_nsec &&
+                        after.st_mtim.tv_sec == before.st_mtim.tv_sec;
         }
-        QCOMPARE(scripted().log(), QStringList());
+        QVERIFY2(oneSecond, "the copy fell into another second than the log's change at every try");
+        if (duringRefill) {
+            QCOMPARE(told, QStringList{QStringLiteral("msg:Error in SQL String in UpdateListBox: ") + kSearch +
+                                       QStringLiteral("\n\n") + SQLiteDatabase::plainCause(SQLITE_IOERR_SHORT_READ)});
+            QCOMPARE(calls(), shown);
+            field->setText(QStringLiteral("a1"));
+            told = scripted().log();
+        }
+        QCOMPARE(told, QStringList());
         QCOMPARE(calls(), freshCalls(copy, QStringLiteral("a1")));
     }
 
