@@ -6,6 +6,7 @@
 #include "DefaultVfsOverride.h"
 #include "Fixtures.h"
 #include "MainWindowFixture.h"
+#include "SmallDisk.h"
 #include "SqliteShell.h"
 #include "TestMain.h"
 #include "Watchdog.h"
@@ -18,6 +19,7 @@
 #include "modGlobals.h"
 #include "winMain.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -900,6 +902,203 @@ private slots:
         QCOMPARE(calls(), freshCalls(copy, field->text()));
         field->setText(QString());
         QCOMPARE(calls(), freshCalls(copy, QString()));
+    }
+
+    // A log in WAL mode that a sync tool replaces, keeping the old file as a
+    // backup beside it (mv log log~, then mv the new file in, as rsync
+    // --backup does), just as a refill begins after a change of the log's
+    // times: after its first read of the log's header. The connection,
+    // opened afresh, reads the new file and the refill lists it. A newer
+    // copy then written over that file in place, its modification time set
+    // back and its header as it was, is told at the next refill as any
+    // copy written over the log: the watch on the log's writes is on the
+    // file the connection reads, not on the backup.
+    void replacedAsTheRefillBegins()
+    {
+        const QString folder = newFolder();
+        const QString log = folder + QStringLiteral("/log.sql");
+        const QString fresh = folder + QStringLiteral("/fresh.sql");
+        const QString copy = folder + QStringLiteral("/newer.sql");
+        const QString times = folder + QStringLiteral("/times");
+        DemoLog::Options o;
+        o.count = 20000;
+        QVERIFY(DemoLog::write(log, o));
+        QVERIFY(execSql(log, {QStringLiteral("PRAGMA journal_mode = WAL")}));
+        LogReads reads;
+        HeaderReads headerReads;
+        QVERIFY(openMainWindow(log));
+        QCOMPARE(list()->ListCount(), 20000);
+        // The sync tool's new file: the log with a QSO added; the newer copy
+        // of it has every third call changed in place, under its header.
+        QVERIFY(QFile::copy(log, fresh));
+        QVERIFY(execSql(fresh, {addQso(QStringLiteral("KA9NEW"), 1), QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")}));
+        QVERIFY(QFile::copy(fresh, copy));
+        QVERIFY(execSql(copy, {QStringLiteral("UPDATE qso_table SET call = replace(call, 'A', 'Q') WHERE pk % 3 = 0"),
+                               QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")}));
+        {
+            QFile from(fresh);
+            QFile to(copy);
+            QVERIFY(from.open(QIODevice::ReadOnly) && to.open(QIODevice::ReadWrite));
+            QVERIFY(to.write(from.read(100)) == 100);
+        }
+        QCOMPARE(QFileInfo(copy).size(), QFileInfo(fresh).size());
+        QVERIFY(freshCalls(copy, QString()) != freshCalls(fresh, QString()));
+
+        QVERIFY(run(QStringLiteral("touch"), {log}));
+        bool replaced = false;
+        headerReads.arm(1, [&] {
+            replaced = run(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("mv \"$1\" \"$1~\" && mv \"$2\" \"$1\""),
+                                                  QStringLiteral("sync"), log, fresh});
+        });
+        QLineEdit* field = winMain()->txtCall();
+        {
+            Watchdog guard("keystroke as the log is replaced");
+            field->setText(QStringLiteral("a"));
+        }
+        QVERIFY(headerReads.fired);
+        QVERIFY(replaced);
+        QVERIFY2(scripted().log().isEmpty(), qPrintable(scripted().log().join(QLatin1Char('|'))));
+        QCOMPARE(calls(), freshCalls(log, QStringLiteral("a")));
+        QVERIFY(calls().contains(QStringLiteral("KA9NEW")));
+        field->setText(QString());
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(list()->ListCount(), 20001);
+        const QStringList shown = calls();
+
+        QVERIFY(run(QStringLiteral("touch"), {QStringLiteral("-r"), log, times}));
+        bool changed = false;
+        reads.arm(int(QFileInfo(log).size() / 4096 / 4), [&] {
+            changed = run(QStringLiteral("sh"),
+                          {QStringLiteral("-c"),
+                           QStringLiteral("dd if=\"$1\" of=\"$2\" bs=65536 conv=notrunc status=none && "
+                                          "touch -m -r \"$3\" \"$2\""),
+                           QStringLiteral("sync"), copy, log, times});
+        });
+        {
+            Watchdog guard("keystroke as a copy is written over the new file");
+            field->setText(QStringLiteral("a"));
+        }
+        QVERIFY(reads.fired);
+        QVERIFY(changed);
+        QCOMPARE(scripted().log(),
+                 QStringList{QStringLiteral("msg:Error in SQL String in UpdateListBox: ") + kSearch +
+                             QStringLiteral("\n\n") + SQLiteDatabase::plainCause(SQLITE_IOERR_SHORT_READ)});
+        QCOMPARE(calls(), shown);
+        scripted().clear();
+        field->setText(QStringLiteral("a1"));
+        QCOMPARE(scripted().log(), QStringList());
+        QCOMPARE(calls(), freshCalls(copy, field->text()));
+    }
+
+    // A log on a file system that keeps its files' times to the second
+    // (FAT, as on a USB stick, or ext4 of small inodes: here the latter). A
+    // newer copy of the same length, under the log's header, written over it
+    // in place within the second of the log's last change, its modification
+    // time set back (dd, touch -m -r), leaves the file's mark as it was.
+    // Written during a refill's reads, that refill says so and keeps the
+    // list; written between two keystrokes, the next one lists the copy, not
+    // the old file's rows from the page cache.
+    void writtenOverWithinOneSecond_data()
+    {
+        QTest::addColumn<QString>("journal");
+        QTest::addColumn<bool>("duringRefill");
+        for (const char* journal : {"delete", "wal"}) {
+            QTest::addRow("%s, during a refill", journal) << journal << true;
+            QTest::addRow("%s, between keystrokes", journal) << journal << false;
+        }
+    }
+
+    void writtenOverWithinOneSecond()
+    {
+        QFETCH(QString, journal);
+        QFETCH(bool, duringRefill);
+        const SmallDisk disk(newFolder() + QStringLiteral("/stick"), 64 * 1024 * 1024, SmallDisk::Times::Seconds);
+        if (!disk.ok())
+            QSKIP(qPrintable(disk.why()));
+        const QString log = disk.folder() + QStringLiteral("/log.sql");
+        const QString copy = disk.folder() + QStringLiteral("/newer.sql");
+        const QString times = disk.folder() + QStringLiteral("/times");
+        DemoLog::Options o;
+        o.count = 20000;
+        QVERIFY(DemoLog::write(log, o));
+        if (journal == QLatin1String("wal"))
+            QVERIFY(execSql(log, {QStringLiteral("PRAGMA journal_mode = WAL")}));
+        // Every third call changed in place, under the log's own header.
+        QVERIFY(QFile::copy(log, copy));
+        QVERIFY(execSql(copy, {QStringLiteral("UPDATE qso_table SET call = replace(call, 'A', 'Q') WHERE pk % 3 = 0"),
+                               QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")}));
+        {
+            QFile from(log);
+            QFile to(copy);
+            QVERIFY(from.open(QIODevice::ReadOnly) && to.open(QIODevice::ReadWrite));
+            QVERIFY(to.write(from.read(100)) == 100);
+        }
+        QCOMPARE(QFileInfo(copy).size(), QFileInfo(log).size());
+        QVERIFY(freshCalls(copy, QStringLiteral("a1")) != freshCalls(log, QStringLiteral("a1")));
+        const QString orig = disk.folder() + QStringLiteral("/orig.sql");
+        QVERIFY(QFile::copy(log, orig));
+        // Without the map: every page read stays in the page cache.
+        LogReads reads(LogReads::Unmapped);
+        QVERIFY(openMainWindow(log));
+        QCOMPARE(list()->ListCount(), 20000);
+        QLineEdit* field = winMain()->txtCall();
+        const QByteArray name = QFile::encodeName(log);
+        const QStringList command{QStringLiteral("-c"),
+                                  QStringLiteral("dd if=\"$1\" of=\"$2\" bs=65536 conv=notrunc status=none && "
+                                                 "touch -m -r \"$3\" \"$2\""),
+                                  QStringLiteral("sync"), copy, log, times};
+        // Tried again, the log as it was copied back, while a slow machine
+        // takes the copy into the next second.
+        QStringList shown;
+        QStringList told;
+        bool oneSecond = false;
+        for (int attempt = 0; attempt < 5 && !oneSecond; ++attempt) {
+            if (attempt > 0)
+                QVERIFY(run(QStringLiteral("cp"), {orig, log}));
+            field->setText(QStringLiteral("a"));
+            field->setText(QString());
+            QCOMPARE(scripted().log(), QStringList());
+            shown = calls();
+            QCOMPARE(shown, freshCalls(orig, QString()));
+
+            // At the start of a second: the log's change, the keystrokes and the copy fall within it.
+            while (QDateTime::currentMSecsSinceEpoch() % 1000 > 20)
+                QTest::qSleep(2);
+            QVERIFY(run(QStringLiteral("touch"), {log}));
+            QVERIFY(run(QStringLiteral("touch"), {QStringLiteral("-r"), log, times}));
+            struct stat before {};
+            QCOMPARE(::stat(name.constData(), &before), 0);
+            bool changed = false;
+            if (duringRefill) {
+                reads.arm(int(QFileInfo(log).size() / 4096 / 4), [&] { changed = run(QStringLiteral("sh"), command); });
+                field->setText(QStringLiteral("a"));
+                QVERIFY(reads.fired);
+            } else {
+                field->setText(QStringLiteral("a"));
+                QCOMPARE(scripted().log(), QStringList());
+                changed = run(QStringLiteral("sh"), command);
+                field->setText(QStringLiteral("a1"));
+            }
+            QVERIFY(changed);
+            told = scripted().log();
+            scripted().clear();
+            struct stat after {};
+            QCOMPARE(::stat(name.constData(), &after), 0);
+            QCOMPARE(qint64(after.st_size), qint64(before.st_size));
+            // The copy left the file's mark as it was.
+            oneSecond = after.st_ctim.tv_sec == before.st_ctim.tv_sec && after.st_ctim.tv_nsec == before.st_ctim.tv_nsec &&
+                        after.st_mtim.tv_sec == before.st_mtim.tv_sec;
+        }
+        QVERIFY2(oneSecond, "the copy fell into another second than the log's change at every try");
+        if (duringRefill) {
+            QCOMPARE(told, QStringList{QStringLiteral("msg:Error in SQL String in UpdateListBox: ") + kSearch +
+                                       QStringLiteral("\n\n") + SQLiteDatabase::plainCause(SQLITE_IOERR_SHORT_READ)});
+            QCOMPARE(calls(), shown);
+            field->setText(QStringLiteral("a1"));
+            told = scripted().log();
+        }
+        QCOMPARE(told, QStringList());
+        QCOMPARE(calls(), freshCalls(copy, QStringLiteral("a1")));
     }
 
     // A newer copy written over the log in place (dd) just as a refill

@@ -161,21 +161,29 @@ FileWrites::~FileWrites()
         ::close(m_fd);
 }
 
-void FileWrites::watch(const QByteArray& path)
+void FileWrites::watch(const QByteArray& path, const FileMark& file)
 {
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
-    if (writtenElsewhere(path))
+    m_file = file;
+    if (!file.exists || writtenElsewhere(path))
         return;
     const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd < 0)
         return;
-    if (::inotify_add_watch(fd, path.constData(), IN_MODIFY | IN_ATTRIB) < 0) {
+    // The path names a file, not a descriptor: the watch is on the file
+    // there as it is added, which must still be `file` after it.
+    if (::inotify_add_watch(fd, path.constData(), IN_MODIFY | IN_ATTRIB) < 0 || !markOf(path).sameFile(file)) {
         ::close(fd);
         return;
     }
     m_fd = fd;
+}
+
+bool FileWrites::isFor(const FileMark& file) const
+{
+    return m_file.sameFile(file);
 }
 
 void FileWrites::take()
@@ -200,7 +208,7 @@ void FileWrites::take()
                 m_attributes = true;
             // A write; or events lost, or the watch gone: a write may be among them.
             if (e->mask & ~quint32(IN_ATTRIB))
-                m_written = true;
+                m_written = m_told = true;
             if (e->mask & (IN_IGNORED | IN_UNMOUNT)) {
                 ::close(m_fd);
                 m_fd = -1;
@@ -215,7 +223,14 @@ void FileWrites::restart()
 {
     take();
     m_written = m_fd < 0;
+    m_told = false;
     m_attributes = false;
+}
+
+bool FileWrites::toldWrite()
+{
+    take();
+    return m_told;
 }
 
 bool FileWrites::metadataOnly(bool modifiedSame)
@@ -238,13 +253,11 @@ qint64 logSizeOf(const QByteArray& path, const LogHeader& header)
 
 bool LogFileWatch::begin()
 {
-    if (!watched) {
-        writes.watch(path);
-        watched = true;
-    }
     atStart = markOf(path);
     headerAtStart = headerOf(path);
-    const bool stale = dropCache || !(atStart == seen);
+    // Written since the last statement took its lock, though the mark is
+    // as it was (times kept to the second): read afresh.
+    const bool stale = dropCache || !(atStart == seen) || (writes.isFor(atStart) && writes.toldWrite());
     seen = atStart;
     dropCache = false;
     locked = false;
@@ -257,6 +270,10 @@ bool LogFileWatch::holding(sqlite3* db)
     // between the two would leave its writes after the mark and counts
     // that say nothing can be copied, as if another program had written.
     // A log not in WAL mode as the statement began has no index to map.
+    // The watch goes with the file: the connection, opened afresh, may read
+    // another file than the one at the path when it was made.
+    if (!writes.isFor(atStart))
+        writes.watch(path, atStart);
     writes.restart();
     walAtLock = headerAtStart.wal ? walMarksOf(db) : WalMarks{};
     atLock = markOf(path);
@@ -276,7 +293,7 @@ bool LogFileWatch::metadataOnlyWhileHeld(const FileMark& now, const LogHeader& h
     // Bytes written over it leave another length, another change counter
     // in its header, or a write the system tells; a sync tool that sets the
     // old modification time back leaves the last.
-    return locked && now.sameFile(atLock) && now.size == atLock.size && header.valid == headerAtLock.valid &&
+    return locked && now.sameFile(atLock) && writes.isFor(atLock) && now.size == atLock.size && header.valid == headerAtLock.valid &&
            header.changeCounter == headerAtLock.changeCounter && writes.metadataOnly(now.modifiedNs == atLock.modifiedNs);
 }
 
@@ -287,7 +304,11 @@ bool LogFileWatch::changedWhileHeld(const FileMark& now, sqlite3* db)
     if (!locked || !now.sameFile(atLock))
         return false;
     const LogHeader header = headerOf(path);
-    if (now == atLock && header.valid == headerAtLock.valid && header.changeCounter == headerAtLock.changeCounter)
+    // A file system that keeps its times to the second or coarser (FAT, ext4
+    // of small inodes) leaves the mark as it was after a write within the
+    // same tick: then the write the system told decides.
+    if (now == atLock && header.valid == headerAtLock.valid && header.changeCounter == headerAtLock.changeCounter &&
+        !(writes.isFor(atLock) && writes.toldWrite()))
         return false;
     if (metadataOnlyWhileHeld(now, header))
         return false;

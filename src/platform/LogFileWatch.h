@@ -62,19 +62,28 @@ public:
     FileWrites(const FileWrites&) = delete;
     FileWrites& operator=(const FileWrites&) = delete;
 
-    // Watches the file at `path` (the file itself, not its folder). Takes no
-    // descriptor of the file: closing one would drop the process's locks.
-    void watch(const QByteArray& path);
+    // Watches the file at `path`, which `file` is (the file itself, not its
+    // folder). Takes no descriptor of the file: closing one would drop the
+    // process's locks. Another file found there meanwhile is not watched.
+    void watch(const QByteArray& path, const FileMark& file);
+    // True when what this tells is of `file`: watch() was given it, whether
+    // it could be watched or not.
+    bool isFor(const FileMark& file) const;
     // From now on.
     void restart();
     // True when, since restart(), the file's metadata changed and nothing
     // wrote to it; `modifiedSame`: its modification time is as it was.
     bool metadataOnly(bool modifiedSame);
+    // True when, since restart(), the system told a write to the file (or
+    // lost what it had to tell); false where it tells nothing.
+    bool toldWrite();
 
 private:
     void take();
     int m_fd = -1;
+    FileMark m_file;        // watch()'s file
     bool m_written = false; // or not known
+    bool m_told = false;    // a write told, or events lost
     bool m_attributes = false;
 };
 
@@ -130,7 +139,6 @@ struct LogFileWatch {
     quint32 goodCounter = 0;
     bool dropCache = false;
     FileWrites writes;    // since the running statement took its lock
-    bool watched = false;
 
     // Before a statement: true when what the cache holds may not be the file's.
     bool begin();

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <cerrno>
 #include <cstring>
 #include <sched.h>
@@ -31,7 +32,7 @@ bool privateMounts(QString* why)
 
 } // namespace
 
-SmallDisk::SmallDisk(const QString& folder, qint64 bytes) : m_folder(folder)
+SmallDisk::SmallDisk(const QString& folder, qint64 bytes, Times times) : m_folder(folder)
 {
     QDir().mkpath(folder);
     if (bytes < Block || bytes % Block != 0) {
@@ -40,6 +41,35 @@ SmallDisk::SmallDisk(const QString& folder, qint64 bytes) : m_folder(folder)
     }
     if (!privateMounts(&m_why))
         return;
+    if (times == Times::Seconds) {
+        // Made and mounted by programs started from this thread, which see its mounts.
+        m_image = folder + QStringLiteral(".img");
+        QFile image(m_image);
+        if (!image.open(QIODevice::WriteOnly) || !image.resize(bytes)) {
+            m_why = QStringLiteral("cannot make %1").arg(m_image);
+            return;
+        }
+        image.close();
+        const auto run = [](const QStringList& command) {
+            QProcess p;
+            p.setProcessChannelMode(QProcess::MergedChannels);
+            p.start(command.first(), command.mid(1));
+            return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0
+                       ? QString()
+                       : QString::fromLocal8Bit(p.readAll()).trimmed() + p.errorString();
+        };
+        QString failed = run({QStringLiteral("mkfs.ext4"), QStringLiteral("-q"), QStringLiteral("-F"),
+                              QStringLiteral("-I"), QStringLiteral("128"), m_image});
+        if (failed.isEmpty())
+            failed = run({QStringLiteral("mount"), QStringLiteral("-o"), QStringLiteral("loop,nosuid,nodev"), m_image,
+                          folder});
+        if (!failed.isEmpty()) {
+            m_why = QStringLiteral("cannot mount an ext4 image: %1").arg(failed);
+            return;
+        }
+        m_mounted = true;
+        return;
+    }
     const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0755";
     if (::mount("brevito-test", QFile::encodeName(folder).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
                 options.constData()) != 0) {
@@ -53,6 +83,8 @@ SmallDisk::~SmallDisk()
 {
     if (m_mounted)
         ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
+    if (!m_image.isEmpty())
+        QFile::remove(m_image);
 }
 
 qint64 SmallDisk::freeBytes() const

@@ -17,9 +17,14 @@ namespace testsupport {
 
 class SmallDisk {
 public:
+    // How the file system keeps the times of its files: to the nanosecond
+    // (tmpfs), or to the second, as FAT and ext4 of small inodes do (ext4
+    // with 128-byte inodes, in an image of its own beside the folder,
+    // mounted through a loop device: mkfs.ext4 and mount are needed).
+    enum class Times { Fine, Seconds };
     // Mounts an empty file system of `bytes` (whole blocks of 4 KiB, at least
     // one) on `folder`, made when missing.
-    SmallDisk(const QString& folder, qint64 bytes);
+    SmallDisk(const QString& folder, qint64 bytes, Times times = Times::Fine);
     ~SmallDisk();
     SmallDisk(const SmallDisk&) = delete;
     SmallDisk& operator=(const SmallDisk&) = delete;
@@ -36,6 +41,7 @@ public:
 
 private:
     QString m_folder;
+    QString m_image; // of a file system kept to the second
     bool m_mounted = false;
     QString m_why;
 };
