@@ -147,6 +147,8 @@ bool writtenElsewhere(const QByteArray& path)
     case 0x7461636F: // OCFS2
     case 0x01161970: // GFS2
     case 0x0BD00BD0: // Lustre
+    case 0x786F4256: // VirtualBox shared folder
+    case 0x7C7C6673: // Parallels shared folder
         return true;
     default:
         return false;
