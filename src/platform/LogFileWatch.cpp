@@ -295,8 +295,9 @@ bool LogFileWatch::metadataOnlyWhileHeld(const FileMark& now, const LogHeader& h
     // Bytes written over it leave another length, another change counter
     // in its header, or a write the system tells; a sync tool that sets the
     // old modification time back leaves the last.
-    return locked && now.sameFile(atLock) && writes.isFor(atLock) && now.size == atLock.size && header.valid == headerAtLock.valid &&
-           header.changeCounter == headerAtLock.changeCounter && writes.metadataOnly(now.modifiedNs == atLock.modifiedNs);
+    return locked && now.sameFile(atLock) && writes.isFor(atLock) && now.size == atLock.size &&
+           header.valid == headerAtLock.valid && header.changeCounter == headerAtLock.changeCounter &&
+           writes.metadataOnly(now.modifiedNs == atLock.modifiedNs);
 }
 
 bool LogFileWatch::changedWhileHeld(const FileMark& now, sqlite3* db)
